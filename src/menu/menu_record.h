@@ -1,0 +1,98 @@
+// The definition of one pick menu, and the engine's entry points. ShowMenu
+// works on a private copy, so showing a menu never changes the stored record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "kit/keys.h"
+#include "kit/screen.h"
+
+namespace menu {
+
+// A text of at most N characters (code page 437 bytes); a longer text is cut
+// when assigned.
+template <size_t N>
+class FixedText {
+ public:
+  FixedText() = default;
+  FixedText(std::string_view s) { Assign(s); }  // NOLINT: texts are assigned from literals
+  FixedText& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  void Assign(std::string_view s) {
+    len_ = static_cast<uint8_t>(s.size() < N ? s.size() : N);
+    for (size_t i = 0; i < len_; ++i) chars_[i] = s[i];
+  }
+  std::string_view View() const { return {chars_.data(), len_}; }
+  operator std::string_view() const { return View(); }  // NOLINT
+  size_t size() const { return len_; }
+  bool empty() const { return len_ == 0; }
+  static constexpr size_t Capacity = N;
+  friend bool operator==(const FixedText& a, const FixedText& b) { return a.View() == b.View(); }
+
+ private:
+  uint8_t len_ = 0;
+  std::array<char, N> chars_{};
+};
+
+using MenuText = FixedText<40>;
+inline constexpr int MaxItems = 30;
+
+// Called after every key: the key just handled (by reference; a value stored
+// there is not acted upon), the item highlighted after it, and the call's
+// return code, read when a key code 0 ends the menu.
+using MoveHookProc = std::function<void(uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode)>;
+void NoMoveHook(uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode);
+
+struct MenuRecord {
+  MenuText Title;
+  MenuText Subtitle;
+  std::array<MenuText, MaxItems> Items;  // Items[0] is item 1
+  int16_t ItemCount = 0;
+  uint8_t ItemsPerRow = 1;
+  uint8_t PrefixStyle = 1;
+  uint8_t Left = 0;
+  uint8_t Top = 0;
+  uint8_t FrameStyle = 5;
+  uint8_t SelectedFg = 15;
+  uint8_t SelectedBg = 4;
+  uint8_t NormalFg = 7;
+  uint8_t NormalBg = 1;
+  uint8_t FrameFg = 12;
+  uint8_t Margin = 5;
+  bool EscAllowed = true;
+  MoveHookProc MoveHook = NoMoveHook;
+
+  MenuText& Item(int n) { return Items[static_cast<size_t>(n - 1)]; }
+  const MenuText& Item(int n) const { return Items[static_cast<size_t>(n - 1)]; }
+};
+
+// The colour set on a colour screen (VideoSegment 0xB800), else the
+// monochrome set.
+void SetMenuDefaults(MenuRecord& Menu, const kit::Screen& screen);
+
+// What LayOutMenu leaves for drawing and navigation.
+struct MenuLayout {
+  uint8_t ItemWidth = 0;
+  int16_t Right = 0;
+  int16_t Bottom = 0;
+  int16_t HeadingRows = 1;
+};
+
+void LayOutMenu(MenuRecord& Menu, int ScreenRows, MenuLayout& Layout);
+void DrawMenu(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Layout, int16_t Pick, bool Windowed);
+void DrawItem(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Layout, int16_t Index, bool Highlighted);
+uint8_t FirstCapitalPosition(std::string_view Text);
+char FirstCapital(std::string_view Text);
+
+// Shows the menu until the user chooses (Escaped 0) or escapes (Escaped 1,
+// or the hook's ReturnCode after a key code 0). Pick is the item highlighted
+// first and, on return, the one highlighted last.
+void ShowMenu(kit::Screen& screen, kit::Keyboard& keys, MenuRecord Menu, bool Windowed, int16_t& Pick,
+              int16_t& Escaped);
+
+}  // namespace menu

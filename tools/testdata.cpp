@@ -1,0 +1,78 @@
+#include "testdata.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace testdata {
+
+std::vector<uint8_t> Filler(size_t size, uint32_t seed) {
+  std::vector<uint8_t> out(size);
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (auto& b : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<uint8_t>(x >> 24);
+    if (b == 'V') b = 'v';  // no signature can start in the filler
+  }
+  return out;
+}
+
+std::vector<uint8_t> EditorFile(size_t size, const std::vector<std::pair<size_t, config::ConfigRecord>>& records,
+                                uint32_t seed) {
+  auto out = Filler(size, seed);
+  for (const auto& [offset, record] : records)
+    for (size_t i = 0; i < config::RecordSize && offset + i < size; ++i) out[offset + i] = record.Bytes[i];
+  return out;
+}
+
+std::vector<uint8_t> EditorFileWithRecord(size_t size, size_t offsetInTail, const config::ConfigRecord& record) {
+  const size_t tailStart = size >= TailSize ? size - TailSize : 0;
+  return EditorFile(size, {{tailStart + offsetInTail, record}});
+}
+
+config::ConfigRecord DistinctRecord() {
+  namespace f = config::field;
+  config::ConfigRecord r = config::CompiledInRecord();
+  // No two foreground fields hold the same colour.
+  const config::Field fgs[] = {f::RulerFg, f::TextFg, f::EditedTextFg, f::BorderFg, f::BorderHighlightFg,
+                               f::AddressFg, f::StatusLineFg, f::FilenameLineFg, f::PromptLineFg,
+                               f::HelpScreenFg, f::CursorPositionFg};
+  const config::Field bgs[] = {f::RulerBg, f::TextBg, f::EditedTextBg, f::BorderBg, f::BorderHighlightBg,
+                               f::AddressBg, f::StatusLineBg, f::FilenameLineBg, f::PromptLineBg,
+                               f::HelpScreenBg, f::CursorPositionBg};
+  // Light Gray is left out of the foregrounds: the preview uses it itself.
+  const uint8_t fgValues[] = {1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11};
+  const uint8_t bgValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3};
+  for (size_t i = 0; i < std::size(fgs); ++i) {
+    r.At(fgs[i]) = fgValues[i];
+    r.At(bgs[i]) = bgValues[i];
+  }
+  r.At(f::OverallBackground) = 5;
+  r[f::OpaqueBytes.Offset] = 0x11;
+  r[f::OpaqueBytes.Offset + 1] = 0x22;
+  r[f::OpaqueBytes.Offset + 2] = 0x33;
+  r[f::OpaqueWord.Offset] = 0xEF;
+  r[f::OpaqueWord.Offset + 1] = 0xBE;
+  return r;
+}
+
+std::vector<uint8_t> MemoryImage(size_t size, size_t offset, const config::ConfigRecord& record) {
+  auto out = Filler(size, 7);
+  for (size_t i = 0; i < config::RecordSize && offset + i < size; ++i) out[offset + i] = record.Bytes[i];
+  return out;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace testdata
