@@ -39,7 +39,8 @@ inline constexpr int Break = 255;
 // The one way the program ends: thrown, caught in main (or a test) after the
 // terminal has been given back.
 struct ProgramEnd {
-  int Code;
+  int Code;         // the status; for an operating-system failure the exit code
+  int OsError = 0;  // the error number behind "Error N", or 0
 };
 [[noreturn]] void EndProgram(int code);
 
@@ -90,12 +91,17 @@ int RunSetup(Setup& setup, const std::vector<std::string>& args);
 std::vector<std::string> SplitArguments(std::string_view commandLine);
 int32_t ConvertAddress(std::string_view text);
 void EvaluateCommandLine(Setup& setup, const std::vector<std::string>& args);
-void LoadRecord(Setup& setup);
+void LoadRecord(Setup& setup, const std::vector<std::string>& args);
 void FindRecord(Setup& setup);
 bool RecordChanged(const Setup& setup);
 void MainLoop(Setup& setup);
 void SaveRecord(Setup& setup);
-std::string ExitReportLine(int code, std::string_view editorFileName);
-int ExitCode(int code);
+std::string ExitReportLine(const Setup& setup, const ProgramEnd& end);
+// The exit code for an operating-system error number.
+int OsErrorExitCode(int err);
+// The code a terminating signal ends the program with.
+int SignalCode(int signal);
+// Ends the program when a terminating signal has arrived.
+void CheckSignals();
 
 }  // namespace driver

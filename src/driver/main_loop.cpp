@@ -1,0 +1,35 @@
+#include "driver/setup.h"
+
+namespace driver {
+
+void MainLoop(Setup& setup) {
+  // Everything below shows menus.
+  if (!setup.HasTerminal) EndProgram(code::NeedsTerminal);
+  menu::MenuRecord& main = setup.Menus.MainMenu;
+  int16_t mainPick = 1;
+  int16_t mainEscaped = 0;
+  do {
+    if (RecordChanged(setup)) {
+      screens::PrepareMenus(setup.Screens);
+    } else {
+      main.Item(4) = "Quit (no changes made)";
+      main.ItemCount = 4;
+    }
+    setup.Screen.Clear(setup.SavedTextAttribute & 0x0F);
+    menu::ShowMenu(setup.Screen, setup.Keys, main, false, mainPick, mainEscaped);
+    if (mainEscaped == 0) {
+      switch (mainPick) {
+        case 1: screens::ColourSelections(setup.Screens); break;
+        case 2: screens::OperatingSelections(setup.Screens); break;
+        case 3: screens::FactoryRestore(setup.Screens); break;
+        case 4:
+          if (RecordChanged(setup)) SaveRecord(setup);
+          break;
+        default: break;
+      }
+    }
+  } while (mainPick <= 3);
+  EndProgram(setup.SetupStatus);
+}
+
+}  // namespace driver
