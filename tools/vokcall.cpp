@@ -1,0 +1,135 @@
+// Plays the editor's side of memory mode, and shows an editor's author how
+// to call the setup:
+//   1. share a memory image with it: a file (here under /dev/shm) holding
+//      the live record at the address's low 20 bits, named by VOK_MEMORY;
+//   2. start it as `voksetup XEQ*SET ADDRESS` in the same terminal;
+//   3. read the answer from its exit code (0 unchanged, 1 saved, anything
+//      else a failure) and, after 1, the record from the image.
+//
+//   vokcall [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/config_record.h"
+#include "driver/setup.h"
+
+namespace {
+
+int Usage(const char* self) {
+  std::fprintf(stderr, "usage: %s [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS\n",
+               self);
+  return 2;
+}
+
+std::string SetupBesideUs() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    std::string dir(self, static_cast<size_t>(n));
+    dir.erase(dir.rfind('/') + 1);
+    if (access((dir + "voksetup").c_str(), X_OK) == 0) return dir + "voksetup";
+  }
+  return "voksetup";  // from PATH
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string setupPath, imagePath, recordPath, address;
+  size_t size = 0;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--setup" && more) setupPath = argv[++i];
+    else if (a == "--image" && more) imagePath = argv[++i];
+    else if (a == "--size" && more) size = std::strtoull(argv[++i], nullptr, 0);
+    else if (a == "--record" && more) recordPath = argv[++i];
+    else if (a == "--keep") keep = true;
+    else if (address.empty() && (a.empty() || a[0] != '-' || (a.size() > 1 && (a[1] == '$' || isdigit(a[1])))))
+      address = a;
+    else return Usage(argv[0]);
+  }
+  if (address.empty()) return Usage(argv[0]);
+  if (setupPath.empty()) setupPath = SetupBesideUs();
+
+  // The address as the setup will read it.
+  const uint32_t offset = static_cast<uint32_t>(driver::ConvertAddress(address)) & 0xFFFFFu;
+  if (size == 0) size = std::max<size_t>(64 * 1024, offset + config::RecordSize);
+
+  config::ConfigRecord record = config::CompiledInRecord();
+  if (!recordPath.empty()) {
+    FILE* f = std::fopen(recordPath.c_str(), "rb");
+    if (f == nullptr || std::fread(record.Bytes.data(), 1, config::RecordSize, f) != config::RecordSize) {
+      std::fprintf(stderr, "%s: %s: cannot read a 137-byte record\n", argv[0], recordPath.c_str());
+      return 2;
+    }
+    std::fclose(f);
+  }
+
+  int fd;
+  if (imagePath.empty()) {
+    char name[] = "/dev/shm/vok-memory-XXXXXX";
+    fd = mkstemp(name);
+    if (fd < 0) {
+      char fallback[] = "/tmp/vok-memory-XXXXXX";
+      std::strcpy(name, fallback);
+      fd = mkstemp(name);
+    }
+    imagePath = name;
+  } else {
+    fd = open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    std::fprintf(stderr, "%s: %s: %s\n", argv[0], imagePath.c_str(), std::strerror(errno));
+    return 2;
+  }
+  // The editor's memory: shared, so it sees what the setup writes.
+  auto* memory = static_cast<uint8_t*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  if (memory == MAP_FAILED) {
+    std::perror("mmap");
+    return 2;
+  }
+  if (offset + config::RecordSize <= size) record.CopyTo(memory + offset);
+  const config::ConfigRecord before = record;
+
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("VOK_MEMORY", imagePath.c_str(), 1);
+    execlp(setupPath.c_str(), setupPath.c_str(), "XEQ*SET", address.c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], setupPath.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+
+  std::printf("setup exit code %d\n", code);
+  std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, imagePath.c_str());
+  int changed = 0;
+  if (offset + config::RecordSize <= size) {
+    for (size_t i = 0; i < config::RecordSize; ++i) {
+      if (memory[offset + i] == before[i]) continue;
+      std::printf("  byte +%zu: %u -> %u\n", i, before[i], memory[offset + i]);
+      ++changed;
+    }
+  }
+  std::printf(changed == 0 ? "record unchanged\n" : "%d byte(s) changed\n", changed);
+  munmap(memory, size);
+  close(fd);
+  if (!keep) unlink(imagePath.c_str());
+  return code;
+}
