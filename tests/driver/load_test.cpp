@@ -1,0 +1,301 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "driver_fixture.h"
+
+namespace {
+
+using drivertest::Load;
+using drivertest::Program;
+using drivertest::ScratchDir;
+
+TEST(CommandLine, SplitsAtEveryCharacterOfCode32OrLess) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(driver::SplitArguments(""), V{});
+  EXPECT_EQ(driver::SplitArguments("  a\tb\x01" "c\x1F\x20 d  "), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(driver::SplitArguments("\"quoted name\""), (V{"\"quoted", "name\""})) << "no quoting";
+  EXPECT_EQ(driver::SplitArguments("caf\xC3\xA9"), V{"caf\xC3\xA9"}) << "bytes above 127 are not separators";
+}
+
+TEST(CommandLine, KeywordOnlyAsFirstOfExactlyTwo) {
+  struct Case {
+    std::vector<std::string> Args;
+    bool Memory;
+    std::string FileName;
+  };
+  const std::string long100(100, 'n');
+  const Case cases[] = {
+      {{}, false, "VOK.EXE"},
+      {{"XEQ*SET", "1234"}, true, "VOK.EXE"},
+      {{"xeq*set", "1234"}, false, "xeq*set"},
+      {{"XEQ*SET"}, false, "XEQ*SET"},
+      {{"XEQ*SET", "1", "2"}, false, "XEQ*SET"},
+      {{"EDITOR.BIN", "more", "args"}, false, "EDITOR.BIN"},
+      {{long100}, false, std::string(79, 'n')},
+  };
+  for (const auto& c : cases) {
+    kit::Screen screen;
+    kit::ScriptedKeys keys;
+    driver::Setup setup(screen, keys);
+    driver::EvaluateCommandLine(setup, c.Args);
+    EXPECT_EQ(setup.InMemoryMode, c.Memory) << c.Args.size();
+    EXPECT_EQ(setup.EditorFileName, c.FileName);
+  }
+}
+
+TEST(CommandLine, AddressConversion) {
+  struct Case {
+    const char* Text;
+    int32_t Value;
+  };
+  const Case cases[] = {
+      {"0", 0},           {"1234", 1234},      {"+1234", 1234},         {"-16", -16},
+      {"$1F", 31},        {"$1f", 31},         {"-$10", -16},           {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", INT32_MIN}, {"$100000000", 0},
+      {"", 0},            {"+", 0},            {"$", 0},                {"12a", 0},
+      {"0x10", 0},        {"$G", 0},           {"--1", 0},              {"99999999999999999999", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(driver::ConvertAddress(c.Text), c.Value) << c.Text;
+}
+
+class LoadTest : public testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string path = dir.File("VOK.EXE");
+  Program run;
+
+  std::optional<driver::ProgramEnd> LoadFile(const std::vector<uint8_t>& bytes) {
+    testdata::WriteFile(path, bytes);
+    return Load(run.Setup, {path});
+  }
+};
+
+TEST_F(LoadTest, FindsTheRecordAnywhereItFitsInTheTail) {
+  config::ConfigRecord r = testdata::DistinctRecord();
+  for (size_t size : {size_t{450}, size_t{4096}}) {
+    for (size_t offset : {size_t{0}, size_t{200}, size_t{313}}) {
+      SCOPED_TRACE(testing::Message() << size << "/" << offset);
+      auto end = LoadFile(testdata::EditorFileWithRecord(size, offset, r));
+      ASSERT_FALSE(end.has_value()) << end->Code;
+      EXPECT_EQ(run.Setup.SetupStatus, 0);
+      EXPECT_EQ(run.Setup.BytesRead, 450);
+      EXPECT_EQ(run.Setup.RecordOffset, offset);
+      EXPECT_EQ(run.Setup.FileLength, static_cast<int64_t>(size));
+      EXPECT_EQ(run.Setup.WorkingRecord, r);
+      EXPECT_FALSE(driver::RecordChanged(run.Setup));
+    }
+  }
+}
+
+TEST_F(LoadTest, SignatureFailures) {
+  config::ConfigRecord r = config::CompiledInRecord();
+  struct Case {
+    const char* What;
+    std::vector<uint8_t> Bytes;
+  };
+  const Case cases[] = {
+      {"449 bytes", testdata::EditorFileWithRecord(449, 0)},
+      {"empty", {}},
+      {"no signature", testdata::Filler(4096)},
+      {"signature in the last 20 bytes", testdata::EditorFile(4096, {{4096 - 20, r}})},
+      {"record would run past the end", testdata::EditorFile(4096, {{4096 - 450 + 314, r}})},
+      {"record just before the tail", testdata::EditorFile(4096, {{4096 - 451, r}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto end = LoadFile(c.Bytes);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->Code, 2);
+    EXPECT_EQ(driver::ExitReportLine(run.Setup, *end), "Correct VOK signature not found.");
+  }
+}
+
+TEST_F(LoadTest, OfSeveralRecordsTheOneNearestTheEndWins) {
+  config::ConfigRecord early = config::CompiledInRecord(), late = testdata::DistinctRecord();
+  late[0] = 99;  // the length byte is not compared
+  auto end = LoadFile(testdata::EditorFile(4096, {{4096 - 450 + 10, early}, {4096 - 450 + 250, late}}));
+  ASSERT_FALSE(end.has_value());
+  EXPECT_EQ(run.Setup.RecordOffset, 250);
+  EXPECT_EQ(run.Setup.WorkingRecord, late);
+}
+
+TEST_F(LoadTest, AMatchThatWouldRunPastTheBytesReadIsPassedOver) {
+  config::ConfigRecord r = testdata::DistinctRecord();
+  auto end = LoadFile(testdata::EditorFile(4096, {{4096 - 450 + 100, r}, {4096 - 450 + 400, r}}));
+  ASSERT_FALSE(end.has_value());
+  EXPECT_EQ(run.Setup.RecordOffset, 100);
+}
+
+TEST_F(LoadTest, FileOverTwoGigabytesReadsOnlyItsTail) {
+  const int64_t size = (int64_t{3} << 30) + 123;  // sparse
+  const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  const auto tail = testdata::EditorFileWithRecord(450, 77, testdata::DistinctRecord());
+  ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), size - 450), 450);
+  close(fd);
+  auto end = Load(run.Setup, {path});
+  ASSERT_FALSE(end.has_value()) << end->Code;
+  EXPECT_EQ(run.Setup.FileLength, size);
+  EXPECT_EQ(run.Setup.RecordOffset, 77);
+  EXPECT_EQ(run.Setup.WorkingRecord, testdata::DistinctRecord());
+}
+
+TEST_F(LoadTest, KeepsTheModificationTimeToTheNanosecond) {
+  testdata::WriteFile(path, testdata::EditorFileWithRecord(1000, 5));
+  drivertest::SetModificationTime(path, 1234567890, 123456789);
+  ASSERT_FALSE(Load(run.Setup, {path}).has_value());
+  EXPECT_EQ(run.Setup.FileTime.tv_sec, 1234567890);
+  EXPECT_EQ(run.Setup.FileTime.tv_nsec, 123456789);
+}
+
+TEST_F(LoadTest, FilesThatAreNotWhatTheySeem) {
+  // Each ends with its own line and code; none hangs.
+  ASSERT_EQ(mkdir(dir.File("dir").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  testdata::WriteFile(dir.File("readonly"), testdata::EditorFileWithRecord(1000, 5));
+  chmod(dir.File("readonly").c_str(), 0444);
+  ASSERT_EQ(symlink(dir.File("dir").c_str(), dir.File("link-to-dir").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("fifo").c_str(), dir.File("link-to-fifo").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File("dangling").c_str()), 0);
+  struct Case {
+    std::string Path;
+    int Code;
+  };
+  const bool root = geteuid() == 0;  // root may write a read-only file
+  const Case cases[] = {
+      {dir.File("missing"), 4},     {dir.File("dir"), 4},          {dir.File("link-to-dir"), 4},
+      {dir.File("fifo"), 2},        {dir.File("link-to-fifo"), 2}, {"/dev/null", 2},
+      {dir.File("dangling"), 4},    {dir.File("readonly"), root ? -1 : 4},
+  };
+  for (const auto& c : cases) {
+    if (c.Code < 0) continue;
+    SCOPED_TRACE(c.Path);
+    Program fresh;
+    auto end = Load(fresh.Setup, {c.Path});
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->Code, c.Code);
+  }
+}
+
+TEST(ExitReport, LinesAndCodes) {
+  kit::Screen screen;
+  kit::ScriptedKeys keys;
+  driver::Setup setup(screen, keys);
+  setup.EditorFileName = "my.exe";
+  struct Case {
+    driver::ProgramEnd End;
+    const char* Line;
+  };
+  const Case cases[] = {
+      {{0}, "my.exe Not Changed"},
+      {{1}, "my.exe Changes Saved"},
+      {{2}, "Correct VOK signature not found."},
+      {{3}, "Access failure while attempting to write changes."},
+      {{4}, "my.exe Not Found "},
+      {{255}, "Break!"},
+      {{143}, "Terminated."},
+      {{129}, "Hung up."},
+      {{driver::OsErrorExitCode(5), 5}, "Error 5"},
+      {{driver::OsErrorExitCode(2), 2}, "Error 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(driver::ExitReportLine(setup, c.End), c.Line) << c.End.Code;
+}
+
+TEST(ExitReport, OsErrorsNeverLookLikeAStatus) {
+  for (int err = 1; err <= 200; ++err) {
+    const int code = driver::OsErrorExitCode(err);
+    EXPECT_TRUE(code >= 5 && code <= 254) << err;
+    if (err >= 5 && err <= 239) EXPECT_EQ(code, err);
+  }
+  EXPECT_EQ(driver::OsErrorExitCode(1), 251);
+  EXPECT_EQ(driver::OsErrorExitCode(4), 254);
+}
+
+TEST(ExitReport, LoadFailuresEndTheWholeProgramWithTheReportOnRowTwo) {
+  ScratchDir dir;
+  drivertest::InScratchDir here(dir);
+  Program run;
+  EXPECT_EQ(run.Start({}), 4);
+  EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Not Found ");
+  EXPECT_EQ(run.Row(1), "");
+  EXPECT_EQ(run.Row(2), "VOK.EXE Not Found");
+  EXPECT_EQ(run.Screen.At(1, 2).Attr, 0x07);
+
+  Program lower;
+  EXPECT_EQ(lower.Start({"xeq*set", "1234"}), 4);
+  EXPECT_EQ(lower.Setup.ReportLine, "xeq*set Not Found ");
+}
+
+TEST(ExitReport, ValidFileWithoutATerminalEndsBeforeAnyMenuAndIsUntouched) {
+  ScratchDir dir;
+  const std::string path = dir.File("VOK.EXE");
+  const auto bytes = testdata::EditorFileWithRecord(4096, 200);
+  testdata::WriteFile(path, bytes);
+  drivertest::SetModificationTime(path, 1000000000, 5);
+  Program run;
+  run.Setup.HasTerminal = false;
+  EXPECT_EQ(run.Start({path}), driver::code::NeedsTerminal);
+  EXPECT_EQ(testdata::ReadFile(path), bytes);
+  EXPECT_EQ(drivertest::ModificationTime(path).tv_nsec, 5);
+}
+
+// Memory mode: the editor's memory is the image file named by VOK_MEMORY.
+class MemoryLoadTest : public testing::Test {
+ protected:
+  void SetUp() override { unsetenv("VOK_MEMORY"); }
+  void TearDown() override { unsetenv("VOK_MEMORY"); }
+  ScratchDir dir;
+  std::string image = dir.File("memory");
+};
+
+TEST_F(MemoryLoadTest, ReadsTheRecordAtTheAddressGivenInDecimalOrHex) {
+  const uint32_t address = 0x12345;
+  testdata::WriteFile(image, testdata::MemoryImage(0x20000, address, testdata::DistinctRecord()));
+  setenv("VOK_MEMORY", image.c_str(), 1);
+  for (const char* arg : {"74565", "$12345", "$12345", "-$FFFEDCBB"}) {  // the last wraps to the same low 20 bits
+    SCOPED_TRACE(arg);
+    Program run;
+    auto end = Load(run.Setup, {"XEQ*SET", arg});
+    ASSERT_FALSE(end.has_value()) << end->Code;
+    EXPECT_EQ(run.Setup.RecordAddress, address);
+    EXPECT_EQ(run.Setup.BytesRead, 137);
+    EXPECT_EQ(run.Setup.RecordOffset, 0);
+    EXPECT_EQ(run.Setup.WorkingRecord, testdata::DistinctRecord());
+    EXPECT_EQ(run.Setup.EditorFileName, "VOK.EXE");
+  }
+}
+
+TEST_F(MemoryLoadTest, Failures) {
+  testdata::WriteFile(image, testdata::MemoryImage(1000, 100, config::CompiledInRecord()));
+  struct Case {
+    const char* What;
+    const char* Env;  // nullptr: unset
+    const char* Address;
+    int Code;
+    const char* LineStart;
+  };
+  const std::string missing = dir.File("missing");
+  const Case cases[] = {
+      {"no variable", nullptr, "100", driver::code::NoMemoryImage, "VOK_MEMORY is not set"},
+      {"empty variable", "", "100", driver::code::NoMemoryImage, "VOK_MEMORY is not set"},
+      {"no such image", missing.c_str(), "100", driver::code::MemoryImageUnusable, "Memory image "},
+      {"too short", image.c_str(), "900", driver::code::MemoryImageTooShort, "Memory image "},
+      {"no record there", image.c_str(), "101", 2, "Correct VOK signature not found."},
+      {"malformed address reads 0", image.c_str(), "1O0", 2, "Correct VOK signature not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.Env) setenv("VOK_MEMORY", c.Env, 1);
+    else unsetenv("VOK_MEMORY");
+    Program run;
+    auto end = Load(run.Setup, {"XEQ*SET", c.Address});
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->Code, c.Code);
+    EXPECT_EQ(driver::ExitReportLine(run.Setup, *end).rfind(c.LineStart, 0), 0u) << driver::ExitReportLine(run.Setup, *end);
+    EXPECT_NE(end->Code, 0);
+    EXPECT_NE(end->Code, 1);
+  }
+}
+
+}  // namespace
