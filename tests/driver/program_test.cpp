@@ -140,7 +140,7 @@ TEST(MemoryProgram, SavedChangeLandsInTheImageAndTheReportNamesTheDefaultFile) {
   testdata::WriteFile(image, before);
   setenv("VOK_MEMORY", image.c_str(), 1);
   Program run;
-  for (uint8_t k : {'b', 'h' /* EBCDIC Translation */, key::Escape, 'd'}) run.Keys.Add(k);
+  for (uint8_t k : std::initializer_list<uint8_t>{'b', 'h' /* EBCDIC Translation */, key::Escape, 'd'}) run.Keys.Add(k);
   EXPECT_EQ(run.Start({"XEQ*SET", "16384"}), 1);
   unsetenv("VOK_MEMORY");
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");

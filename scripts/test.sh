@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds voksetup and runs every test: the whole suite on a normal build,
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then short fuzzing runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+vok_need_packages "${VOK_BUILD_PACKAGES[@]}" "${VOK_TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+echo "== build and test"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOK_WERROR=ON >/dev/null
+ninja -C build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== unit tests under ASan and UBSan"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_WERROR=ON -DVOK_SANITIZE=ON >/dev/null
+ninja -C build-sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+
+if [ -x fuzz/run-short ]; then
+  echo "== short fuzzing runs"
+  fuzz/run-short
+fi
