@@ -83,15 +83,34 @@ struct MenuLayout {
   int16_t HeadingRows = 1;
 };
 
+// Brings the settings of a private copy into range, prefixes and evens out
+// the items, and places the box. Any field value is accepted: ItemCount is
+// held to 0..30 and Margin lowered until the items have room for at least two
+// columns, so a nonsense record gives a small menu, never a read outside it.
 void LayOutMenu(MenuRecord& Menu, int ScreenRows, MenuLayout& Layout);
+
+// Windowed opens a kit window for the box; otherwise the box is drawn in
+// place with the engine's own shadow. A Pick outside 1..ItemCount highlights
+// nothing.
 void DrawMenu(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Layout, int16_t Pick, bool Windowed);
+// Draws one item in its place; an Index outside 1..ItemCount draws nothing.
 void DrawItem(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Layout, int16_t Index, bool Highlighted);
+
+// Position (from 1) of the first of the capitals A to Z in Text, 0 if none.
 uint8_t FirstCapitalPosition(std::string_view Text);
+// That capital, or the character of code 0.
 char FirstCapital(std::string_view Text);
+
+// Reads keys and moves the highlight of a laid-out, drawn menu until a key
+// ends it; Pick must already lie in 1..ItemCount (0 for a menu without items).
+void MenuKeyLoop(kit::Screen& screen, kit::Keyboard& keys, const MenuRecord& Menu, const MenuLayout& Layout,
+                 int16_t& Pick, int16_t& Escaped);
 
 // Shows the menu until the user chooses (Escaped 0) or escapes (Escaped 1,
 // or the hook's ReturnCode after a key code 0). Pick is the item highlighted
-// first and, on return, the one highlighted last.
+// first and, on return, the one highlighted last; one outside 1..ItemCount is
+// moved to the nearer end. A menu without items returns Pick 0 and ends only
+// on Enter, the left button, key code 0, or an allowed Escape.
 void ShowMenu(kit::Screen& screen, kit::Keyboard& keys, MenuRecord Menu, bool Windowed, int16_t& Pick,
               int16_t& Escaped);
 
