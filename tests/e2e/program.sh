@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The real voksetup in a real terminal (tmux): what a person sees, the exit
+# code, and the file afterwards.
+#   program.sh VOKSETUP MKEDITOR VOKCALL
+set -u
+. "$(dirname "$0")/tmux_lib.sh"
+command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+
+VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2") VOKCALL=$(realpath "$3")
+WORK=$(mktemp -d /tmp/voksetup-e2e-XXXXXX)
+trap 'e2e_cleanup; rm -rf "$WORK"' EXIT
+TERMS=${E2E_TERM:-xterm-256color}
+
+fresh() {  # fresh NAME: an empty directory
+  local d="$WORK/$1"
+  mkdir -p "$d"
+  echo "$d"
+}
+
+editor_file() {  # editor_file DIR: VOK.EXE with a known time; prints nothing
+  "$MKEDITOR" "$1/VOK.EXE" 4096 200
+  touch -d '2001-02-03 04:05:06.123456789' "$1/VOK.EXE"
+  cp -p "$1/VOK.EXE" "$1/original"
+}
+
+row() { e2e_screen | sed -n "${1}p"; }
+# The preview pane, columns 61 to 78 of rows 11 to 22, with colours.
+preview_pane() { sleep 0.1; tm capture-pane -p -e -S 10 -E 21 | perl "$(dirname "$0")/cells.pl" 61 78; }
+same_file() { cmp -s "$1/VOK.EXE" "$1/original" && [ "$(stat -c %y "$1/VOK.EXE")" = "$(stat -c %y "$1/original")" ]; }
+sane_terminal() { [ "$(cat "$1/.stty-before")" = "$(cat "$1/.stty-after")" ]; }
+# The bytes that differ between the file and the original, as "offset old new".
+changed_bytes() { cmp -l "$1/VOK.EXE" "$1/original" | awk '{ printf "%d %d %d\n", $1 - 1, strtonum("0" $3), strtonum("0" $2) }'; }
+
+test_not_found() {
+  local d; d=$(fresh notfound)
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  local code; code=$(e2e_wait_exit "$d")
+  e2e_check "not found: exit 4" [ "$code" = 4 ]
+  e2e_check "not found: row 1 empty" [ -z "$(row 1)" ]
+  e2e_check "not found: report on row 2" [ "$(row 2)" = "VOK.EXE Not Found" ]
+  e2e_check "not found: terminal sane" sane_terminal "$d"
+}
+
+test_short_file() {
+  local d; d=$(fresh short)
+  head -c 449 /dev/zero > "$d/VOK.EXE"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_check "449 bytes: exit 2" [ "$(e2e_wait_exit "$d")" = 2 ]
+  e2e_check "449 bytes: line" [ "$(row 2)" = "Correct VOK signature not found." ]
+}
+
+test_quit_unchanged() {
+  local d; d=$(fresh unchanged)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Quit (no changes made)" || { e2e_check "main menu shown" false; return; }
+  e2e_check "four-item menu has no item E" bash -c "! tmux -L $E2E_SOCKET capture-pane -p | grep -q 'E Quit'"
+  e2e_check "main menu title" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'VOKSETUP  v1.55 Main Menu'"
+  e2e_keys End Enter
+  e2e_check "quit unchanged: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "quit unchanged: line" [ "$(row 2)" = "VOK.EXE Not Changed" ]
+  e2e_check "quit unchanged: file untouched" same_file "$d"
+  e2e_check "quit unchanged: terminal sane" sane_terminal "$d"
+}
+
+test_typical_run() {
+  local d; d=$(fresh typical)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || { e2e_check "typical: main menu" false; return; }
+  e2e_keys Enter
+  e2e_wait_for "Screen Color Selections" || { e2e_check "typical: colour menu" false; return; }
+  e2e_check "typical: preview title" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'VOK Example'"
+  e2e_keys Down Down Enter
+  e2e_wait_for "Foreground color" || { e2e_check "typical: fore/back menu" false; return; }
+  e2e_keys Enter
+  e2e_wait_for "Foreground Colors" || { e2e_check "typical: colour list" false; return; }
+  local pane_before; pane_before=$(preview_pane)
+  e2e_keys Down
+  local pane_moved; pane_moved=$(preview_pane)
+  e2e_check "typical: preview repainted for the highlighted colour" [ "$pane_before" != "$pane_moved" ]
+  e2e_keys Enter Escape Escape
+  e2e_wait_for "Quit - Abandon Changes" || { e2e_check "typical: five-item menu" false; return; }
+  e2e_keys d
+  e2e_check "typical: exit 1" [ "$(e2e_wait_exit "$d")" = 1 ]
+  e2e_check "typical: line" [ "$(row 2)" = "VOK.EXE Changes Saved" ]
+  # Text foreground (+19) went from Light Gray to Dark Gray; nothing else.
+  e2e_check "typical: only the text colour byte changed" [ "$(changed_bytes "$d")" = "$((4096 - 450 + 200 + 19)) 7 8" ]
+  e2e_check "typical: length kept" [ "$(stat -c %s "$d/VOK.EXE")" = 4096 ]
+  e2e_check "typical: time kept" [ "$(stat -c %y "$d/VOK.EXE")" = "$(stat -c %y "$d/original")" ]
+  e2e_check "typical: terminal sane" sane_terminal "$d"
+}
+
+test_preview_after_escape() {
+  local d; d=$(fresh escape)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  e2e_keys Enter
+  e2e_wait_for "VOK Example" || return
+  e2e_keys Down Down Enter Enter
+  e2e_wait_for "Foreground Colors" || return
+  local before; before=$(preview_pane)
+  e2e_keys Down Down Down
+  local moved; moved=$(preview_pane)
+  e2e_keys Escape
+  sleep 0.1
+  local after; after=$(preview_pane)
+  e2e_check "escape: pane showed the highlighted colour" [ "$before" != "$moved" ]
+  e2e_check "escape: pane shown again unchanged" [ "$before" = "$after" ]
+  e2e_keys Escape Escape End Enter
+  e2e_check "escape: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "escape: untouched" same_file "$d"
+}
+
+test_abandon_and_escape_on_save() {
+  local keys
+  for keys in "b Enter Escape e" "b Enter Escape Down Down Down Escape"; do
+    local d; d=$(fresh "abandon-${keys// /-}")
+    editor_file "$d"
+    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+    e2e_wait_for "Color Selections" || return
+    # shellcheck disable=SC2086
+    e2e_keys $keys
+    e2e_check "'$keys': exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+    e2e_check "'$keys': line" [ "$(row 2)" = "VOK.EXE Not Changed" ]
+    e2e_check "'$keys': untouched" same_file "$d"
+  done
+}
+
+test_option_twice() {
+  local d; d=$(fresh twice)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  e2e_keys b
+  e2e_wait_for "Alpha Filter" || return
+  e2e_check "options: Off shown" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'A Alpha Filter           Off'"
+  e2e_keys Enter
+  e2e_check "options: On after one switch" bash -c "sleep 0.1; tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'A Alpha Filter           On'"
+  e2e_keys Escape
+  e2e_wait_for "Quit - Abandon Changes" || e2e_check "options: five items after a change" false
+  e2e_keys b Enter Escape
+  e2e_wait_for "Quit (no changes made)" || e2e_check "options: four items after switching back" false
+  e2e_keys End Enter
+  e2e_check "options: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "options: untouched" same_file "$d"
+}
+
+test_factory_restore() {
+  local d; d=$(fresh factory)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  # Change an option, then restore the factory settings: the demo file holds
+  # the factory record, so the restore undoes the change.
+  e2e_keys b Enter Escape c
+  e2e_wait_for "Restore To Factory Settings" || return
+  e2e_keys b
+  e2e_wait_for "Quit (no changes made)" || e2e_check "factory: restore gives the loaded bytes back" false
+  # Now a real change, restored over by the factory values, and saved.
+  e2e_keys b Down Enter Escape c b
+  e2e_wait_for "Quit (no changes made)" || e2e_check "factory: second restore" false
+  e2e_keys b Enter Escape d
+  e2e_check "factory: exit 1" [ "$(e2e_wait_exit "$d")" = 1 ]
+  e2e_check "factory: only the Alpha Filter byte changed" [ "$(changed_bytes "$d")" = "$((4096 - 450 + 200 + 131)) 0 1" ]
+}
+
+test_break_key() {
+  local d; d=$(fresh break)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  e2e_keys b Enter C-c
+  e2e_check "break: exit 255" [ "$(e2e_wait_exit "$d")" = 255 ]
+  e2e_check "break: line" [ "$(row 2)" = "Break!" ]
+  e2e_check "break: untouched" same_file "$d"
+  e2e_check "break: terminal sane" sane_terminal "$d"
+}
+
+test_memory_mode() {
+  local addr
+  for addr in 74565 '$12345' '$12abc'; do
+    local d; d=$(fresh "memory-$addr")
+    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" --keep "$addr"
+    e2e_wait_for "Color Selections" || return
+    e2e_keys b Enter Escape d
+    e2e_wait_for "setup exit code" || return
+    e2e_check "memory $addr: report" [ "$(row 2)" = "VOK.EXE Changes Saved" ]
+    e2e_check "memory $addr: exit 1" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code 1'"
+    e2e_check "memory $addr: Alpha Filter byte changed" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'byte +131: 0 -> 1'"
+    e2e_check "memory $addr: one byte" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF '1 byte(s) changed'"
+  done
+  local d; d=$(fresh memory-unchanged)
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
+  e2e_wait_for "Color Selections" || return
+  e2e_keys End Enter
+  e2e_wait_for "setup exit code" || return
+  e2e_check "memory unchanged: exit 0" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code 0'"
+  e2e_check "memory unchanged: record unchanged" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'record unchanged'"
+}
+
+for TERM_NAME in $TERMS; do
+  test_not_found
+  test_short_file
+  test_quit_unchanged
+  test_typical_run
+  test_preview_after_escape
+  test_abandon_and_escape_on_save
+  test_option_twice
+  test_factory_restore
+  test_break_key
+  test_memory_mode
+done
+e2e_summary

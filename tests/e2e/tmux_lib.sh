@@ -1,0 +1,69 @@
+# Helpers for end-to-end tests: run a program in a detached tmux pane of a
+# private tmux server, type at it, and read the screen as a person sees it.
+set -u
+
+E2E_SOCKET="vok-e2e-$$"
+E2E_FAILS=0
+E2E_PASSES=0
+
+tm() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() { tm kill-server >/dev/null 2>&1 || true; }
+trap e2e_cleanup EXIT
+
+# e2e_start COLS ROWS TERM DIR COMMAND...: starts the command in a new pane;
+# its exit code lands in DIR/.code when it ends.
+e2e_start() {
+  local cols=$1 rows=$2 term=$3 dir=$4
+  shift 4
+  e2e_cleanup
+  local cmd
+  printf -v cmd '%q ' "$@"
+  tm new-session -d -x "$cols" -y "$rows" -e "TERM=$term" \
+    "cd $(printf %q "$dir") && stty -g > .stty-before; $cmd; echo \$? > .code; stty -g > .stty-after; sleep 30"
+  tm set-option -g status off >/dev/null
+}
+
+e2e_screen() { tm capture-pane -p; }
+e2e_screen_attrs() { tm capture-pane -p -e; }
+
+# e2e_wait_for TEXT [SECONDS]: waits until TEXT (a fixed string) is on screen.
+e2e_wait_for() {
+  local text=$1 limit=${2:-5} i
+  for ((i = 0; i < limit * 50; i++)); do
+    e2e_screen | grep -qF -- "$text" && return 0
+    sleep 0.02
+  done
+  echo "--- screen while waiting for: $text" >&2
+  e2e_screen >&2
+  return 1
+}
+
+# e2e_wait_exit DIR [SECONDS]: waits for the program's exit code and prints it.
+e2e_wait_exit() {
+  local dir=$1 limit=${2:-5} i
+  for ((i = 0; i < limit * 50; i++)); do
+    if [ -s "$dir/.code" ]; then cat "$dir/.code"; return 0; fi
+    sleep 0.02
+  done
+  echo "timeout"
+  return 1
+}
+
+e2e_keys() { tm send-keys "$@"; sleep 0.05; }
+
+e2e_check() {  # e2e_check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then
+    E2E_PASSES=$((E2E_PASSES + 1))
+  else
+    E2E_FAILS=$((E2E_FAILS + 1))
+    echo "FAIL: $name" >&2
+  fi
+}
+
+e2e_summary() {
+  echo "$E2E_PASSES passed, $E2E_FAILS failed"
+  [ "$E2E_FAILS" -eq 0 ]
+}
