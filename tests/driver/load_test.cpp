@@ -206,7 +206,9 @@ TEST(ExitReport, OsErrorsNeverLookLikeAStatus) {
   for (int err = 1; err <= 200; ++err) {
     const int code = driver::OsErrorExitCode(err);
     EXPECT_TRUE(code >= 5 && code <= 254) << err;
-    if (err >= 5 && err <= 239) EXPECT_EQ(code, err);
+    if (err >= 5 && err <= 239) {
+      EXPECT_EQ(code, err);
+    }
   }
   EXPECT_EQ(driver::OsErrorExitCode(1), 251);
   EXPECT_EQ(driver::OsErrorExitCode(4), 254);

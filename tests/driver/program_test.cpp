@@ -14,11 +14,11 @@ namespace f = config::field;
 class ProgramTest : public testing::Test {
  protected:
   ScratchDir dir;
+  drivertest::InScratchDir here{dir};  // no argument: VOK.EXE in the current directory
   std::string path = dir.File("VOK.EXE");
   config::ConfigRecord loaded = testdata::DistinctRecord();
   std::vector<uint8_t> original = testdata::EditorFileWithRecord(6000, 150, loaded);
   Program run;
-  std::vector<std::string> mainMenuSeen;  // row 13 of the main menu, at every key
 
   void SetUp() override {
     testdata::WriteFile(path, original);
@@ -27,7 +27,7 @@ class ProgramTest : public testing::Test {
 
   int Start(std::initializer_list<uint8_t> keys) {
     for (uint8_t k : keys) run.Keys.Add(k);
-    return run.Start({path});
+    return run.Start({});
   }
 
   void ExpectUntouched() {
@@ -96,7 +96,7 @@ TEST_F(ProgramTest, WaysOutWithoutSaving) {
     SCOPED_TRACE(c.What);
     Program fresh;
     for (uint8_t k : c.Keys) fresh.Keys.Add(k);
-    EXPECT_EQ(fresh.Start({path}), 0);
+    EXPECT_EQ(fresh.Start({}), 0);
     EXPECT_EQ(fresh.Setup.ReportLine, "VOK.EXE Not Changed");
     EXPECT_EQ(fresh.Keys.Remaining(), 0u);
     ExpectUntouched();
