@@ -64,7 +64,9 @@ TEST(ConfigRecord, LayoutOffsetsWidthsAndFactoryValues) {
     EXPECT_EQ(row.Field.Width, row.Width);
     EXPECT_EQ(row.Field.Offset, next) << "fields must follow each other without gaps";
     next = row.Field.Offset + row.Field.Width;
-    if (row.Factory >= 0) EXPECT_EQ(factory.At(row.Field), row.Factory);
+    if (row.Factory >= 0) {
+      EXPECT_EQ(factory.At(row.Field), row.Factory);
+    }
   }
   EXPECT_EQ(next, config::RecordSize);
 }

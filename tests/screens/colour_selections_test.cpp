@@ -84,7 +84,9 @@ TEST_F(ScreensTest, PreviewPaintsEveryRoleInItsOwnColours) {
   FillWithPattern(untouched);
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x)
-      if (x < 61 || x > 78 || y < 11 || y > 22) ASSERT_EQ(screen.At(x, y), untouched.At(x, y)) << x << "," << y;
+      if (x < 61 || x > 78 || y < 11 || y > 22) {
+        ASSERT_EQ(screen.At(x, y), untouched.At(x, y)) << x << "," << y;
+      }
 }
 
 TEST_F(ScreensTest, PreviewTitleKeepsItsColoursWhateverTheRecordHolds) {
