@@ -1,0 +1,23 @@
+# Installation beyond the program itself, and the Debian package:
+#   cmake --install BUILD [--prefix DIR]
+#   cpack --config BUILD/CPackConfig.cmake -G DEB -B DIR
+install(FILES ${PROJECT_SOURCE_DIR}/docs/voksetup.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET vokcall)
+  install(TARGETS vokcall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME voksetup)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "voksetup maintainers <voksetup@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "setup utility for the VOK text-mode file editor")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Changes the screen colours and operating options that the VOK editor\nkeeps in its program file, through boxed pick menus with a live preview,\nor in the running editor's memory.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Library dependencies from the binaries (libncursesw, libstdc++, libc).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)

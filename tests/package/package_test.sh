@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# package_test.sh CPACK BUILD-DIR
+set -euo pipefail
+cpack=$1
+build=$2
+
+if ! command -v dpkg-deb >/dev/null; then
+  echo "dpkg-deb not available: skipped"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack"; }
+debs=("$scratch"/out/voksetup_*.deb)
+[ -f "${debs[0]}" ] || fail "no package in $(ls "$scratch/out")"
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = voksetup ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libc6* ]] || fail "Depends lacks the C library: '$depends'"
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+for f in usr/bin/voksetup usr/share/man/man1/voksetup.1; do
+  [ -e "$root/$f" ] || fail "$f not in the package"
+done
+if [ -x "$build/vokcall" ]; then
+  [ -x "$root/usr/bin/vokcall" ] || fail "vokcall built but not packaged"
+fi
+if command -v man >/dev/null; then
+  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/voksetup.1" 2>&1) || fail "man: $page"
+  for section in SYNOPSIS "MEMORY MODE" VOK_MEMORY "EXIT STATUS" EXAMPLES; do
+    [[ $page == *"$section"* ]] || fail "man page lacks $section"
+  done
+fi
+
+# The installed program, in a directory without VOK.EXE, report to a file.
+mkdir "$scratch/empty"
+rc=0
+(cd "$scratch/empty" && "$root/usr/bin/voksetup" >"$scratch/report" 2>&1 </dev/null) || rc=$?
+[ "$rc" -eq 4 ] || fail "exit code $rc, expected 4; report: $(cat "$scratch/report")"
+grep -qx 'VOK.EXE Not Found ' "$scratch/report" || fail "report: $(cat -A "$scratch/report")"
+echo "package $(basename "$deb") installs and runs"
