@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/screen.h"
+#include "kit/scripted_keys.h"
+#include "menu/menu_record.h"
+#include "menu_fixture.h"
+#include "screen_dump.h"
+
+namespace {
+
+using menutest::Dump;
+
+constexpr kit::Cell Background{'.', 0x70};
+
+// Shows the menu in place, ending it with Enter, and leaves it on the screen.
+void ShowInPlace(kit::Screen& screen, const menu::MenuRecord& m, int16_t pick) {
+  kit::ScriptedKeys keys{kit::key::Enter};
+  int16_t escaped = -1;
+  menu::ShowMenu(screen, keys, m, false, pick, escaped);
+}
+
+const char* const MainMenuGolden =
+    " ┌─────────────────────────────┐\n"
+    "█│  VOKSETUP  v1.55 Main Menu  │\n"
+    "█├─────────────────────────────┤\n"
+    "█│                             │\n"
+    "█│   A Color Selections        │\n"
+    "█│  ■B Operating Selections    │\n"
+    "█│   C Factory Settings        │\n"
+    "█│   D Quit - Save Changes     │\n"
+    "█│   E Quit - Abandon Changes  │\n"
+    "█│                             │\n"
+    "█└─────────────────────────────┘\n"
+    "▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  \n"
+    "071E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E\n"
+    "081E17171F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F1F17171E\n"
+    "081E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E\n"
+    "081E17171717171717171717171717171717171717171717171717171717171E\n"
+    "081E17171717171717171717171717171717171717171717171717171717171E\n"
+    "081E17174E4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F4F17171E\n"
+    "081E17171717171717171717171717171717171717171717171717171717171E\n"
+    "081E17171717171717171717171717171717171717171717171717171717171E\n"
+    "081E17171717171717171717171717171717171717171717171717171717171E\n"
+    "081E17171717171717171717171717171717171717171717171717171717171E\n"
+    "081E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E1E\n"
+    "0808080808080808080808080808080808080808080808080808080808080707\n";
+
+TEST(DrawMenu, MainMenuInPlace) {
+  kit::Screen screen;
+  ShowInPlace(screen, menutest::MainMenu(screen), 2);
+  EXPECT_EQ(Dump(screen, 24, 5, 55, 16), MainMenuGolden);
+}
+
+TEST(DrawMenu, HotLettersWithoutFrameUnderTwoHeadings) {
+  kit::Screen screen;
+  menu::MenuRecord m = menutest::MenuOf(screen, {"Save", "quit Now", "no capitals"});
+  m.PrefixStyle = 4;
+  m.FrameStyle = 0;
+  m.Margin = 1;
+  m.Left = 10;
+  m.Top = 3;
+  m.Title = "Tools";
+  m.Subtitle = "pick one";
+  ShowInPlace(screen, m, 1);
+  EXPECT_EQ(Dump(screen, 9, 2, 25, 10),
+            "                 \n"
+            "      Tools      \n"
+            "    pick one     \n"
+            "                 \n"
+            "  ■Save          \n"
+            "   quit Now      \n"
+            "   no capitals   \n"
+            "                 \n"
+            "                 \n"
+            "0707070707070707070707070707070707\n"
+            "0717171717171F1F1F1F1F171717171707\n"
+            "071717171F1F1F1F1F1F1F1F1717171707\n"
+            "0717171717171717171717171717171707\n"
+            "07174C4F4F4F4F4F4F4F4F4F4F4F171707\n"
+            "07171717171717171F1717171717171707\n"
+            "0717171717171717171717171717171707\n"
+            "0717171717171717171717171717171707\n"
+            "0707070707070707070707070707070707\n");
+}
+
+TEST(DrawMenu, LongSubtitleAloneIsCutInsideTheFrame) {
+  kit::Screen screen;
+  menu::MenuRecord m = menutest::MenuOf(screen, {"ab"});
+  m.PrefixStyle = 0;
+  m.FrameStyle = 2;
+  m.Margin = 1;
+  m.Left = 5;
+  m.Top = 2;
+  m.Subtitle = "Subtitle far wider than its box";
+  ShowInPlace(screen, m, 1);
+  EXPECT_EQ(Dump(screen, 4, 1, 12, 8),
+            "         \n"
+            " ╔═════╗ \n"
+            " ║Subti║ \n"
+            " ║     ║ \n"
+            " ║ ■ab ║ \n"
+            " ║     ║ \n"
+            " ╚═════╝ \n"
+            "         \n"
+            "070707070707070707\n"
+            "071C1C1C1C1C1C1C07\n"
+            "071C1F1F1F1F1F1C07\n"
+            "071C17171717171C07\n"
+            "071C174C4F4F171C07\n"
+            "071C17171717171C07\n"
+            "071C1C1C1C1C1C1C07\n"
+            "070707070707070707\n");
+}
+
+struct FrameCase {
+  uint8_t style;
+  const char* title;
+  uint8_t left;
+  int frame;  // the kit style whose characters edge the box; -1 none
+  bool separator, shadow;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << "style " << int(c.style) << " left " << int(c.left) << (*c.title ? " titled" : "");
+}
+
+class FrameStyles : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameStyles, EdgeSeparatorAndShadow) {
+  const FrameCase& c = GetParam();
+  kit::Screen screen;
+  screen.Clear(Background.Attr);
+  for (int y = 1; y <= screen.ScreenRows(); ++y) screen.PutText(1, y, 0, 7, std::string(80, '.'));
+  menu::MenuRecord m = menutest::MenuOf(screen, {"one", "two"});
+  m.FrameStyle = c.style;
+  m.Title = c.title;
+  m.Left = c.left;
+  m.Top = 4;
+  menu::MenuRecord laid = m;
+  menu::MenuLayout layout;
+  menu::LayOutMenu(laid, screen.ScreenRows(), layout);
+  ShowInPlace(screen, m, 1);
+
+  const int l = laid.Left, t = laid.Top, r = layout.Right, b = layout.Bottom;
+  const kit::Cell normal{' ', 0x17};
+  if (c.frame < 0) {
+    EXPECT_EQ(screen.At(l, t), normal);
+    EXPECT_EQ(screen.At(r, b), normal);
+  } else {
+    const auto chars = kit::FrameChars(c.frame);
+    EXPECT_EQ(screen.At(l, t), (kit::Cell{chars[0], 0x1C}));
+    EXPECT_EQ(screen.At(r, b), (kit::Cell{chars[3], 0x1C}));
+    EXPECT_EQ(screen.At(r, t + 1), (kit::Cell{chars[5], 0x1C}));
+  }
+  const int sepRow = t + layout.HeadingRows - 1;
+  if (c.separator) {
+    EXPECT_EQ(screen.At(l, sepRow), (kit::Cell{195, 0x1C}));
+    EXPECT_EQ(screen.At(l + 1, sepRow), (kit::Cell{196, 0x1C}));
+    EXPECT_EQ(screen.At(r, sepRow), (kit::Cell{180, 0x1C}));
+  } else if (c.frame >= 0) {
+    EXPECT_EQ(screen.At(l, sepRow), (kit::Cell{kit::FrameChars(c.frame)[sepRow == t ? 0 : 5], 0x1C}));
+  }
+  if (c.shadow) {
+    EXPECT_EQ(screen.At(l - 1, t), Background);
+    EXPECT_EQ(screen.At(l - 1, t + 1), (kit::Cell{219, 0x08}));
+    EXPECT_EQ(screen.At(l - 1, b), (kit::Cell{219, 0x08}));
+    EXPECT_EQ(screen.At(l - 1, b + 1), (kit::Cell{223, 0x08}));
+    EXPECT_EQ(screen.At(r - 2, b + 1), (kit::Cell{223, 0x08}));
+    EXPECT_EQ(screen.At(r - 1, b + 1), Background);
+  } else {
+    for (int y = t; y <= b + 1; ++y) EXPECT_EQ(screen.At(l - 1, y), l > 1 ? Background : kit::Cell{}) << "row " << y;
+    for (int x = l; x <= r; ++x) EXPECT_EQ(screen.At(x, b + 1), Background) << "column " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
+                         testing::Values(FrameCase{0, "Head", 10, -1, false, false},
+                                         FrameCase{1, "Head", 10, 1, false, false},
+                                         FrameCase{2, "Head", 10, 2, false, false},
+                                         FrameCase{3, "", 10, 3, false, false},
+                                         FrameCase{4, "Head", 10, 4, false, false},
+                                         FrameCase{5, "Head", 10, 1, true, true},
+                                         FrameCase{5, "", 10, 1, false, true},
+                                         FrameCase{5, "Head", 1, 1, true, false},
+                                         FrameCase{6, "Head", 10, 1, false, true},
+                                         FrameCase{7, "Head", 10, 2, false, true},
+                                         FrameCase{8, "", 10, 3, false, true},
+                                         FrameCase{9, "Head", 1, 4, false, false},
+                                         FrameCase{12, "Head", 10, -1, false, false}));
+
+TEST(DrawMenu, CapitalCutOffByTheLayoutIsNoHotLetter) {
+  kit::Screen screen;
+  menu::MenuRecord m = menutest::MenuOf(screen, {"abcdefghijklmnopqrstuV", "bB", "c"});
+  m.PrefixStyle = 4;
+  m.ItemsPerRow = 3;
+  m.FrameStyle = 1;
+  menu::MenuRecord laid = m;
+  menu::MenuLayout layout;
+  menu::LayOutMenu(laid, 25, layout);
+  ASSERT_EQ(layout.ItemWidth, 21);
+  ShowInPlace(screen, m, 3);
+
+  const int row = laid.Top + 2;
+  const int text = laid.Left + 1 + laid.Margin + 1;
+  const uint8_t hot = kit::TextAttribute(15, 1);
+  for (int x = text; x < text + 21; ++x) EXPECT_NE(screen.At(x, row).Attr, hot) << "column " << x;
+  EXPECT_EQ(screen.At(text + 22 + 1, row), (kit::Cell{'B', hot})) << "item 2 still shows its hot letter";
+}
+
+TEST(DrawMenu, WindowedMenuUsesTheKitShadowAndGivesTheScreenBack) {
+  kit::Screen screen;
+  for (int y = 1; y <= screen.ScreenRows(); ++y) screen.PutText(1, y, 0, 7, std::string(80, '.'));
+  screen.SetCursor(3, 4);
+  const kit::Screen before = screen;
+  kit::ScriptedKeys keys{kit::key::Down, kit::key::Enter};
+  std::string during;
+  size_t depth = 0;
+  keys.BeforeKey = [&](size_t i) {
+    if (i == 0) during = Dump(screen, 24, 5, 55, 16), depth = screen.WindowDepth();
+  };
+  int16_t pick = 2, escaped = -1;
+  menu::ShowMenu(screen, keys, menutest::MainMenu(screen), true, pick, escaped);
+
+  // The box is the same as in place; the shadow is the kit's: full blocks
+  // on the bottom row too, X2 - X1 - 1 of them from the box's left column.
+  std::string golden = MainMenuGolden;
+  const std::string inPlaceShadow = "▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀  \n";
+  std::string kitShadow = "█";
+  for (int i = 0; i < 29; ++i) kitShadow += "█";
+  kitShadow += "..\n";
+  golden.replace(golden.find(inPlaceShadow), inPlaceShadow.size(), kitShadow);
+  golden.replace(golden.find("071E1E"), 2, "70");
+  golden.replace(golden.rfind("0707\n"), 5, "7070\n");
+  golden.front() = '.';
+  EXPECT_EQ(during, golden);
+  EXPECT_EQ(depth, 1u);
+  EXPECT_EQ(screen.WindowDepth(), 0u);
+  EXPECT_EQ(screen.Cells(), before.Cells());
+  EXPECT_EQ(screen.CursorX(), 3);
+  EXPECT_EQ(pick, 3);
+}
+
+TEST(DrawMenu, WindowedMenuWithAFullWindowStackStillShowsAndRestores) {
+  kit::Screen screen;
+  for (size_t i = 0; i < kit::Screen::MaxWindows; ++i) ASSERT_TRUE(screen.OpenWindow(1, 1, 2, 2, 7, 0, 0));
+  const kit::Screen before = screen;
+  kit::ScriptedKeys keys{kit::key::Enter};
+  std::string during;
+  keys.BeforeKey = [&](size_t) { during = Dump(screen, 24, 5, 55, 16); };
+  int16_t pick = 2, escaped = -1;
+  menu::ShowMenu(screen, keys, menutest::MainMenu(screen), true, pick, escaped);
+  EXPECT_EQ(during, MainMenuGolden);
+  EXPECT_EQ(screen.WindowDepth(), kit::Screen::MaxWindows);
+  EXPECT_EQ(screen.Cells(), before.Cells());
+}
+
+TEST(ShowMenu, ShowingTwiceGivesTheSamePictureAndKeepsTheRecord) {
+  kit::Screen first, second;
+  const menu::MenuRecord m = menutest::MainMenu(first);
+  ShowInPlace(first, m, 2);
+  ShowInPlace(second, m, 2);
+  ShowInPlace(second, m, 2);
+  EXPECT_EQ(second.Cells(), first.Cells());
+  EXPECT_EQ(m.Item(1).View(), "Color Selections");
+  EXPECT_EQ(m.Left, 0);
+  EXPECT_EQ(m.PrefixStyle, 2);
+}
+
+}  // namespace
