@@ -29,7 +29,9 @@ preview_pane() { sleep 0.1; tm capture-pane -p -e -S 10 -E 21 | perl "$(dirname 
 same_file() { cmp -s "$1/VOK.EXE" "$1/original" && [ "$(stat -c %y "$1/VOK.EXE")" = "$(stat -c %y "$1/original")" ]; }
 sane_terminal() { [ "$(cat "$1/.stty-before")" = "$(cat "$1/.stty-after")" ]; }
 # The bytes that differ between the file and the original, as "offset old new".
-changed_bytes() { cmp -l "$1/VOK.EXE" "$1/original" | awk '{ printf "%d %d %d\n", $1 - 1, strtonum("0" $3), strtonum("0" $2) }'; }
+changed_bytes() {
+  cmp -l "$1/VOK.EXE" "$1/original" | while read -r at new old; do echo "$((at - 1)) $((8#$old)) $((8#$new))"; done
+}
 
 test_not_found() {
   local d; d=$(fresh notfound)
