@@ -50,7 +50,15 @@ e2e_wait_exit() {
   return 1
 }
 
-e2e_keys() { tm send-keys "$@"; sleep 0.05; }
+# One key at a time, as a person types: Escape followed at once by a letter
+# would arrive as Alt with that letter.
+e2e_keys() {
+  local k
+  for k in "$@"; do
+    tm send-keys "$k"
+    case $k in Escape) sleep 0.12 ;; *) sleep 0.03 ;; esac
+  done
+}
 
 e2e_check() {  # e2e_check NAME CONDITION...
   local name=$1
