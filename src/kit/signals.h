@@ -1,11 +1,17 @@
-// Signals: SIGINT, SIGTERM and SIGHUP only set a flag (and wake the key
-// wait), so that the program ends through its normal path at a safe point;
-// SIGWINCH marks a resize; fatal signals give the terminal back, then
-// re-raise.
+// Signals: SIGINT, SIGTERM and SIGHUP only record themselves (and wake the
+// key wait), so that the program ends through its normal path at a safe
+// point; SIGWINCH marks a resize; fatal signals give the terminal back, then
+// re-raise. An uncaught exception gives the terminal back too.
 #pragma once
+
+#include <termios.h>
+
+#include <string_view>
 
 namespace kit {
 
+// Safe to call more than once. Must run before the terminal is taken over,
+// so that ncurses finds handlers in place and installs none of its own.
 void InstallSignalHandlers();
 
 // The first terminating signal that arrived, or 0.
@@ -13,12 +19,20 @@ int PendingSignal();
 
 // Readable whenever a signal has arrived; for the key wait's poll.
 int SignalWakeFd();
+// Empties the wake-up pipe once its news has been taken.
+void DrainSignalWake();
 
 // True once after each resize.
 bool TakeResize();
 
-// Bytes written by the fatal-signal handler to give the terminal back
-// (set by the presenter while it holds the terminal; empty otherwise).
-void SetEmergencyRestore(const char* bytes, int length);
+// What a fatal signal or std::terminate writes to standard output, and the
+// terminal mode it puts back, to give the terminal back without curses
+// (set by the presenter while it holds the terminal). Null mode: none.
+void SetEmergencyRestore(std::string_view bytes, const termios* mode);
+void ClearEmergencyRestore();
+
+// Runs the emergency restore now, at most once per SetEmergencyRestore;
+// async-signal-safe.
+void EmergencyRestore();
 
 }  // namespace kit

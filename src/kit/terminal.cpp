@@ -1,32 +1,439 @@
+// The presenter: keeps a copy of what the terminal shows and hands ncurses
+// only the cells that changed; reads keys and mouse reports through ncurses
+// and turns them into key codes (terminal_keys.cpp).
+#define NCURSES_WIDECHAR 1
 #include "kit/terminal.h"
 
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "kit/cp437.h"
+#include "kit/signals.h"
+#include "kit/terminal_map.h"
+
+// term.h defines capability names as macros; none is used below by name.
+#undef columns
+#undef lines
 
 namespace kit {
+namespace {
 
-bool TerminalAvailable() { return isatty(0) && isatty(1); }
-int TerminalRows() { return 25; }
-bool MonochromeTerminal() { return false; }
+constexpr int MinColumns = 80;
+constexpr int MinRows = 24;
+constexpr int EscapeDelayMs = 25;
+// Any-motion mouse tracking, which ncurses has no call for: the PC's driver
+// reported where the pointer was whether or not a button was down.
+constexpr const char* MotionOn = "\033[?1003h";
+constexpr const char* MotionOff = "\033[?1003l";
 
-struct Terminal::Impl {
-  Screen& screen;
+bool Usable(const char* cap) { return cap != nullptr && cap != reinterpret_cast<const char*>(-1); }
+
+const char* Cap(const char* name) {
+  const char* s = tigetstr(name);
+  return Usable(s) ? s : nullptr;
+}
+
+bool Utf8Locale() {
+  const char* set = nl_langinfo(CODESET);
+  if (set == nullptr) return false;
+  std::string s;
+  for (const char* p = set; *p; ++p)
+    if (*p != '-' && *p != '_') s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+  return s == "utf8";
+}
+
+// What terminfo says of the terminal, read once without taking it over.
+struct Probe {
+  bool known = false;
+  int colours = 0;
 };
 
-Terminal::Terminal(Screen& screen) : impl_(new Impl{screen}) {}
+const Probe& TerminalProbe() {
+  static const Probe probe = [] {
+    Probe p;
+    if (!TerminalAvailable()) return p;
+    int err = 0;
+    TERMINAL* before = cur_term;
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) return p;
+    p.known = true;
+    p.colours = tigetnum("colors");
+    // Leave no second description behind for newterm to ignore.
+    TERMINAL* mine = set_curterm(before);
+    if (mine != before) del_curterm(mine);
+    return p;
+  }();
+  return probe;
+}
+
+bool NoColourSet() { return NoColourRequested(std::getenv("NO_COLOR")); }
+
+// tputs into a string, for bytes that are written without curses later.
+std::string* collecting = nullptr;
+int Collect(int c) {
+  collecting->push_back(static_cast<char>(c));
+  return c;
+}
+void Append(std::string& out, const char* cap) {
+  if (!cap) return;
+  collecting = &out;
+  tputs(cap, 1, Collect);
+  collecting = nullptr;
+}
+
+int PutByte(int c) { return std::fputc(c, stdout); }
+
+}  // namespace
+
+bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+int TerminalRows() {
+  winsize ws{};
+  for (int fd : {STDOUT_FILENO, STDIN_FILENO})
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+  return 25;
+}
+
+bool MonochromeTerminal() {
+  if (NoColourSet()) return true;
+  const Probe& p = TerminalProbe();
+  return !p.known || ChooseColourMode(p.colours, false) == ColourMode::Monochrome;
+}
+
+struct Terminal::Impl {
+  explicit Impl(Screen& s) : screen(s), shown(s.Cells().size()) {}
+
+  Screen& screen;
+  SCREEN* term = nullptr;
+  bool active = false;  // between taking the terminal over and giving it back
+  bool utf8 = false;
+  ColourMode mode = ColourMode::Monochrome;
+  bool blink = false;
+  bool motion = false;
+  termios shellMode{};
+  bool haveShellMode = false;
+  std::string emergency;
+
+  int lines = 0, cols = 0;
+  bool tooSmall = false;
+  bool repaint = true;  // shown is stale: draw every cell
+  std::vector<Cell> shown;
+  int cursorShown = -1;  // the last curs_set level
+
+  struct Look {
+    bool ready = false;
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+  };
+  std::array<Look, 256> looks{};
+  std::array<wchar_t, 256> glyph{};  // per code page 437 code
+  std::array<attr_t, 256> glyphAttrs{};  // A_ALTCHARSET for line drawing without UTF-8
+
+  MouseTracker mouse;
+
+  void Start();
+  void Resume();
+  void Restore();
+  void Present();
+  void UpdateSize();
+  void DrawNotice();
+  void PutCell(int y, int x, Cell c);
+  const Look& LookFor(uint8_t attr);
+  void PlaceCursor();
+  int Decode(int kind, wint_t wc, int threshold);
+};
+
+void Terminal::Impl::Start() {
+  if (active) return;
+  if (term) return Resume();
+  InstallSignalHandlers();
+  haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
+  term = newterm(nullptr, stdout, stdin);
+  if (!term) term = newterm("ansi", stdout, stdin);  // an unknown TERM: most terminals speak ANSI
+  if (!term) throw Interrupt{SIGHUP};
+  set_term(term);
+
+  utf8 = Utf8Locale();
+  mode = ChooseColourMode(tigetnum("colors"), NoColourSet());
+  if (mode != ColourMode::Monochrome && start_color() != OK) mode = ColourMode::Monochrome;
+  blink = Cap("blink") != nullptr;
+
+  raw();  // Ctrl-C arrives as character 3, the break key
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  nodelay(stdscr, TRUE);  // the wait is ours, in poll
+  set_escdelay(EscapeDelayMs);
+  for (const ExtraSequence& e : ExtraSequences()) {
+    const std::string bytes(e.Bytes);
+    if (key_defined(bytes.c_str()) == 0) define_key(bytes.c_str(), e.Key);
+  }
+
+  const mmask_t want = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED |
+                       BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
+  if (mousemask(want, nullptr) != 0 && has_mouse()) {
+    mouseinterval(0);  // presses and releases as they come, no click detection
+    const char* kmous = Cap("kmous");
+    motion = kmous != nullptr && std::strncmp(kmous, "\033[", 2) == 0;
+    if (motion) putp_sp(term, MotionOn);
+  }
+
+  for (int c = 0; c < 256; ++c) {
+    const auto i = static_cast<size_t>(c);
+    if (utf8) {
+      glyph[i] = static_cast<wchar_t>(Cp437ToUnicode(static_cast<uint8_t>(c)));
+      continue;
+    }
+    const NarrowGlyph g = NarrowGlyphFor(static_cast<uint8_t>(c));
+    // acs_map holds the alternate-set character, or ncurses' ASCII stand-in
+    // where the terminal has no such set.
+    const chtype ch = g.Acs ? NCURSES_ACS(g.Ch) : static_cast<chtype>(static_cast<unsigned char>(g.Ch));
+    glyph[i] = static_cast<wchar_t>(ch & A_CHARTEXT);
+    glyphAttrs[i] = ch & A_ATTRIBUTES;
+    if (glyph[i] == 0) glyph[i] = static_cast<wchar_t>(Cp437ToAscii(static_cast<uint8_t>(c)));
+  }
+
+  // What a fatal signal writes: mouse off, keypad off, plain video, a
+  // normal cursor, the normal screen.
+  emergency.clear();
+  if (motion) emergency += MotionOff;
+  if (const char* xm = Cap("XM")) Append(emergency, tiparm(xm, 0));
+  else if (has_mouse()) emergency += "\033[?1000l";
+  for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) Append(emergency, Cap(name));
+
+  active = true;
+  SetEmergencyRestore(emergency, haveShellMode ? &shellMode : nullptr);
+  UpdateSize();
+}
+
+void Terminal::Impl::Resume() {
+  active = true;
+  repaint = true;
+  clearok(curscr, TRUE);
+  refresh();  // leaves the shell's mode, as after a suspend
+  if (motion) putp_sp(term, MotionOn);
+  SetEmergencyRestore(emergency, haveShellMode ? &shellMode : nullptr);
+  UpdateSize();
+}
+
+void Terminal::Impl::Restore() {
+  if (!active) return;
+  active = false;
+  if (motion) {
+    putp_sp(term, MotionOff);
+    fflush(stdout);
+  }
+  endwin();
+  ClearEmergencyRestore();
+}
+
+void Terminal::Impl::UpdateSize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS))
+    resizeterm(ws.ws_row, ws.ws_col);
+  lines = LINES;
+  cols = COLS;
+  tooSmall = cols < MinColumns || lines < MinRows;
+  repaint = true;
+  erase();
+  clearok(curscr, TRUE);
+}
+
+const Terminal::Impl::Look& Terminal::Impl::LookFor(uint8_t attr) {
+  Look& l = looks[attr];
+  if (l.ready) return l;
+  const CellStyle s = StyleFor(attr, mode, blink);
+  l.attrs = A_NORMAL;
+  if (s.Bold) l.attrs |= A_BOLD;
+  if (s.Blink) l.attrs |= A_BLINK;
+  if (s.Reverse) l.attrs |= A_REVERSE;
+  if (s.Fg >= 0) l.pair = std::max(alloc_pair(s.Fg, s.Bg), 0);  // none left: the terminal's own colours
+  l.ready = true;
+  return l;
+}
+
+void Terminal::Impl::PutCell(int y, int x, Cell c) {
+  const Look& l = LookFor(c.Attr);
+  const wchar_t text[2] = {glyph[c.Ch], L'\0'};
+  cchar_t cc;
+  setcchar(&cc, text, l.attrs | glyphAttrs[c.Ch], 0, &l.pair);
+  mvwadd_wch(stdscr, y, x, &cc);
+}
+
+void Terminal::Impl::PlaceCursor() {
+  int x, y, start, end;
+  screen.ReadCursor(x, y, start, end);
+  const bool visible = !tooSmall && screen.CursorVisible() && y <= lines;
+  // A cursor of three or more scan lines is the PC's block cursor.
+  const int level = !visible ? 0 : (end - start >= 3 ? 2 : 1);
+  if (level != cursorShown) {
+    if (curs_set(level) == ERR && level == 2) curs_set(1);
+    cursorShown = level;
+  }
+  // A hidden cursor is left where output ends: no bytes spent moving it.
+  leaveok(stdscr, !visible);
+  if (visible) wmove(stdscr, std::clamp(y, 1, lines) - 1, std::clamp(x, 1, std::min(cols, ScreenColumns)) - 1);
+}
+
+void Terminal::Impl::DrawNotice() {
+  erase();
+  const std::string size = "The terminal is " + std::to_string(cols) + " x " + std::to_string(lines) + ".";
+  const std::string ask = "Please make it at least " + std::to_string(MinColumns) + " x " + std::to_string(MinRows) + ".";
+  const int top = std::max(0, lines / 2 - 1);
+  for (const auto& [row, text] : {std::pair{top, size}, std::pair{top + 1, ask}}) {
+    if (row >= lines) break;
+    const int x = std::max(0, (cols - static_cast<int>(text.size())) / 2);
+    mvwaddnstr(stdscr, row, x, text.c_str(), cols - x);
+  }
+}
+
+void Terminal::Impl::Present() {
+  Start();
+  if (TakeResize()) UpdateSize();
+  if (tooSmall) {
+    if (repaint) DrawNotice();
+    repaint = false;
+    PlaceCursor();
+    refresh();
+    return;
+  }
+  const int rows = std::min(screen.ScreenRows(), lines);
+  for (int y = 0; y < rows; ++y) {
+    const Cell* now = screen.Row(y + 1);
+    Cell* was = &shown[static_cast<size_t>(y) * ScreenColumns];
+    if (!repaint && std::memcmp(now, was, sizeof(Cell) * ScreenColumns) == 0) continue;
+    for (int x = 0; x < ScreenColumns; ++x) {
+      if (!repaint && now[x] == was[x]) continue;
+      PutCell(y, x, now[x]);
+      was[x] = now[x];
+    }
+  }
+  repaint = false;
+  PlaceCursor();
+  refresh();
+}
+
+int Terminal::Impl::Decode(int kind, wint_t wc, int threshold) {
+  if (kind != KEY_CODE_YES) return KeyCodeForChar(static_cast<char32_t>(wc));
+  const int k = static_cast<int>(wc);
+  if (k == KEY_MOUSE) {
+    // Reports that arrive together are queued, and getmouse hands them out
+    // newest first.
+    std::vector<MEVENT> events;
+    for (MEVENT ev; getmouse(&ev) == OK;) events.push_back(ev);
+    int code = NoKey;
+    const auto now = MouseTracker::Clock::now();
+    for (auto ev = events.rbegin(); ev != events.rend(); ++ev) {
+      for (const MouseReport& r : MouseReportsFor(ev->bstate, ev->x, ev->y)) {
+        const int c = mouse.Feed(r, threshold, now);
+        if (code == NoKey) code = c;
+      }
+    }
+    return code;
+  }
+  const int code = KeyCodeForKey(k);
+  if (code != NoKey || k <= KEY_MAX) return code;
+  const char* name = keyname(k);
+  return name ? KeyCodeForKeyName(name) : NoKey;
+}
+
+Terminal::Terminal(Screen& screen) : impl_(new Impl(screen)) {}
+
 Terminal::~Terminal() { Restore(); }
-void Terminal::Present() {}
-void Terminal::Restore() {}
-uint8_t Terminal::NextCode() { throw Interrupt{2}; }
+
+void Terminal::Present() {
+  if (TerminalAvailable()) impl_->Present();
+}
+
+void Terminal::Restore() { impl_->Restore(); }
+
+uint8_t Terminal::NextCode() {
+  if (!TerminalAvailable()) throw Interrupt{SIGHUP};
+  Impl& t = *impl_;
+  t.Present();
+  t.mouse.BeginRead();
+  int idleReads = 0;  // readable yet nothing to read: the terminal has gone
+  for (;;) {
+    if (const int sig = PendingSignal()) throw Interrupt{sig};
+    if (TakeResize()) {
+      t.UpdateSize();
+      t.Present();
+    }
+    wint_t wc = 0;
+    const int kind = wget_wch(stdscr, &wc);
+    if (kind != ERR) {
+      idleReads = 0;
+      const int code = t.Decode(kind, wc, MouseThreshold);
+      if (code == BreakKey) throw Interrupt{SIGINT};
+      if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
+      continue;
+    }
+    int timeout = -1;
+    if (const auto at = t.mouse.RepeatAt()) {
+      const auto now = MouseTracker::Clock::now();
+      const int code = t.mouse.Repeat(now);
+      if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
+      if (const auto next = t.mouse.RepeatAt())
+        timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
+    }
+    if (IdleHook) {
+      IdleHook();
+      timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+    if (n <= 0) continue;
+    if (fds[1].revents) DrainSignalWake();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupt{SIGHUP};
+    if ((fds[0].revents & POLLIN) && ++idleReads > 1000) throw Interrupt{SIGHUP};
+  }
+}
 
 void WriteExitReport(std::string_view line) {
-  std::string out = "\n";
+  std::fflush(stdout);
+  if (!isatty(STDOUT_FILENO)) {
+    std::string out = "\n";
+    out.append(line);
+    out.push_back('\n');
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    return;
+  }
+  int err = 0;
+  if (cur_term == nullptr) setupterm(nullptr, STDOUT_FILENO, &err);
+  if (cur_term != nullptr) {
+    if (const char* sgr0 = Cap("sgr0")) tputs(sgr0, 1, PutByte);
+    if (const char* wipe = Cap("clear")) tputs(wipe, 1, PutByte);
+  }
+  // A newline goes to the start of the next row only where the terminal's
+  // output processing adds the carriage return.
+  termios mode{};
+  const bool addsReturn =
+      tcgetattr(STDOUT_FILENO, &mode) == 0 && (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
+  const std::string_view lineEnd = addsReturn ? "\n" : "\r\n";
+  std::string out(lineEnd);
   out.append(line);
-  out.push_back('\n');
-  fwrite(out.data(), 1, out.size(), stdout);
-  fflush(stdout);
+  out.append(lineEnd);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace kit
