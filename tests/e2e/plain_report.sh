@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Without a terminal the report is two plain lines, for scripts to read.
+#   plain_report.sh VOKSETUP MKEDITOR
+set -u
+VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2")
+WORK=$(mktemp -d /tmp/voksetup-plain-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+passes=0 fails=0
+check() {  # check NAME EXPECTED-CODE EXPECTED-LINE ARGS...
+  local name=$1 code=$2 line=$3
+  shift 3
+  local out got
+  out=$("$VOKSETUP" "$@" < /dev/null 2>&1; echo "code=$?")
+  got=$(printf '%s' "$out" | od -An -c | tr -s ' ')
+  local want
+  want=$(printf '\n%s\ncode=%s' "$line" "$code" | od -An -c | tr -s ' ')
+  if [ "$got" = "$want" ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: $name: $out"; fi
+}
+check "no file" 4 "VOK.EXE Not Found "
+head -c 449 /dev/zero > short
+check "449 bytes" 2 "Correct VOK signature not found." short
+"$MKEDITOR" VOK.EXE
+cp -p VOK.EXE original
+check "valid file, no terminal" 243 "voksetup needs a terminal: standard input and output must be one." VOK.EXE
+cmp -s VOK.EXE original && [ "$(stat -c %y VOK.EXE)" = "$(stat -c %y original)" ] && passes=$((passes + 1)) ||
+  { fails=$((fails + 1)); echo "FAIL: file touched"; }
+check "lower-case keyword is a file name" 4 "xeq*set Not Found " xeq*set 1234
+long=$(printf 'n%.0s' $(seq 100))
+check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$long"
+check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." 'XEQ*SET' 1234
+echo "$passes passed, $fails failed"
+[ "$fails" -eq 0 ]
