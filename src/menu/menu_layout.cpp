@@ -65,7 +65,7 @@ void LayOutMenu(MenuRecord& Menu, int ScreenRows, MenuLayout& Layout) {
   if (Menu.Margin > maxMargin) Menu.Margin = maxMargin;
   const auto available = static_cast<int16_t>(79 - 2 * Menu.Margin - frameColumns);
 
-  // 5. Fit. Cutting the items is only tried while each keeps a column.
+  // 5. Fit. Cutting the items is tried only where each keeps its marker column.
   int16_t perRow = Menu.ItemsPerRow;
   if (perRow * (itemWidth + 1) > available) {
     if (perRow * (itemWidth - 2) <= available && available / perRow >= 1) {

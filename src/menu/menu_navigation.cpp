@@ -31,7 +31,8 @@ class KeyLoop {
  public:
   KeyLoop(kit::Screen& screen, const MenuRecord& menu, const MenuLayout& layout, int16_t& pick, int16_t& escaped)
       : screen_(screen), menu_(menu), layout_(layout), pick_(pick), escaped_(escaped),
-        n_(menu.ItemCount), p_(menu.ItemsPerRow == 0 ? int16_t{1} : int16_t{menu.ItemsPerRow}) {}
+        n_(std::clamp<int16_t>(menu.ItemCount, 0, MaxItems)),
+        p_(menu.ItemsPerRow == 0 ? int16_t{1} : int16_t{menu.ItemsPerRow}) {}
 
   // Acts on one key; true when it ends the menu.
   bool Act(uint8_t code) {
@@ -164,12 +165,17 @@ class BoxKeeper {
   kit::AreaBuffer under_;
 };
 
+int16_t InRange(int16_t pick, int16_t count) {
+  return count < 1 ? int16_t{0} : std::clamp<int16_t>(pick, 1, std::min<int16_t>(count, MaxItems));
+}
+
 }  // namespace
 
 void MenuKeyLoop(kit::Screen& screen, kit::Keyboard& keys, const MenuRecord& Menu, const MenuLayout& Layout,
                  int16_t& Pick, int16_t& Escaped) {
   const CursorShapeKeeper cursor(screen);
   screen.HideCursor();
+  Pick = InRange(Pick, Menu.ItemCount);
   KeyLoop loop(screen, Menu, Layout, Pick, Escaped);
   bool ended = false;
   while (!ended) {
@@ -183,7 +189,7 @@ void ShowMenu(kit::Screen& screen, kit::Keyboard& keys, MenuRecord Menu, bool Wi
               int16_t& Escaped) {
   MenuLayout layout;
   LayOutMenu(Menu, screen.ScreenRows(), layout);
-  Pick = Menu.ItemCount < 1 ? int16_t{0} : std::clamp<int16_t>(Pick, 1, Menu.ItemCount);
+  Pick = InRange(Pick, Menu.ItemCount);
 
   BoxKeeper box(screen, Windowed);
   box.SaveUnder(Menu.Left - 1, Menu.Top, layout.Right, layout.Bottom + 1);

@@ -44,7 +44,7 @@ inline constexpr int MaxItems = 30;
 
 // Called after every key: the key just handled (by reference; a value stored
 // there is not acted upon), the item highlighted after it, and the call's
-// return code, read when a key code 0 ends the menu.
+// return code (1 until a hook stores one), read when a key code 0 ends the menu.
 using MoveHookProc = std::function<void(uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode)>;
 void NoMoveHook(uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode);
 
@@ -102,7 +102,7 @@ uint8_t FirstCapitalPosition(std::string_view Text);
 char FirstCapital(std::string_view Text);
 
 // Reads keys and moves the highlight of a laid-out, drawn menu until a key
-// ends it; Pick must already lie in 1..ItemCount (0 for a menu without items).
+// ends it. Pick is brought into 1..ItemCount first (0 without items).
 void MenuKeyLoop(kit::Screen& screen, kit::Keyboard& keys, const MenuRecord& Menu, const MenuLayout& Layout,
                  int16_t& Pick, int16_t& Escaped);
 
@@ -110,7 +110,8 @@ void MenuKeyLoop(kit::Screen& screen, kit::Keyboard& keys, const MenuRecord& Men
 // or the hook's ReturnCode after a key code 0). Pick is the item highlighted
 // first and, on return, the one highlighted last; one outside 1..ItemCount is
 // moved to the nearer end. A menu without items returns Pick 0 and ends only
-// on Enter, the left button, key code 0, or an allowed Escape.
+// on Enter, the left button, key code 0, or an allowed Escape. Windowed with
+// a full window stack, the menu is drawn in place and the area put back.
 void ShowMenu(kit::Screen& screen, kit::Keyboard& keys, MenuRecord Menu, bool Windowed, int16_t& Pick,
               int16_t& Escaped);
 
