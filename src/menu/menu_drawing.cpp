@@ -84,7 +84,8 @@ void DrawItem(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Lay
   screen.PutText(x - 1, row, Menu.NormalFg, Menu.NormalBg, " ");
   if (Menu.PrefixStyle == 4) {
     const uint8_t p = FirstCapitalPosition(text);
-    if (p != 0) screen.PutChar(x - 1 + p, row, Menu.SelectedFg, Menu.NormalBg, static_cast<uint8_t>(FirstCapital(text)));
+    if (p != 0)
+      screen.PutChar(x - 1 + p, row, Menu.SelectedFg, Menu.NormalBg, static_cast<uint8_t>(FirstCapital(text)));
   }
 }
 
