@@ -180,6 +180,24 @@ test_break_key() {
   e2e_check "break: terminal sane" sane_terminal "$d"
 }
 
+test_signals() {
+  local sig code line
+  for sig in TERM:143:Terminated. HUP:129:"Hung up." INT:255:Break!; do
+    IFS=: read -r name code line <<< "$sig"
+    local d; d=$(fresh "signal-$name")
+    editor_file "$d"
+    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+    e2e_wait_for "Color Selections" || return
+    e2e_keys b Enter
+    local pid; pid=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" voksetup)
+    kill -"$name" "$pid"
+    e2e_check "SIG$name: exit $code" [ "$(e2e_wait_exit "$d")" = "$code" ]
+    e2e_check "SIG$name: line" [ "$(row 2)" = "$line" ]
+    e2e_check "SIG$name: untouched" same_file "$d"
+    e2e_check "SIG$name: terminal sane" sane_terminal "$d"
+  done
+}
+
 test_memory_mode() {
   local addr
   for addr in 74565 '$12345' '$12abc'; do
@@ -212,6 +230,7 @@ for TERM_NAME in $TERMS; do
   test_option_twice
   test_factory_restore
   test_break_key
+  test_signals
   test_memory_mode
 done
 e2e_summary

@@ -2,7 +2,8 @@
 # private tmux server, type at it, and read the screen as a person sees it.
 set -u
 
-E2E_SOCKET="vok-e2e-$$"
+E2E_RUN=0
+E2E_SOCKET="vok-e2e-$$-0"
 E2E_FAILS=0
 E2E_PASSES=0
 
@@ -16,7 +17,11 @@ trap e2e_cleanup EXIT
 e2e_start() {
   local cols=$1 rows=$2 term=$3 dir=$4
   shift 4
+  # A server of its own for every run: reusing a socket that is being shut
+  # down races with the old server's exit.
   e2e_cleanup
+  E2E_RUN=$((E2E_RUN + 1))
+  E2E_SOCKET="vok-e2e-$$-$E2E_RUN"
   local cmd
   printf -v cmd '%q ' "$@"
   tm new-session -d -x "$cols" -y "$rows" -e "TERM=$term" \
