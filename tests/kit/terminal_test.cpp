@@ -1,5 +1,379 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "kit/cp437.h"
+#include "kit/screen.h"
+#include "kit/signals.h"
+#include "kit/terminal.h"
+#include "kit/terminal_map.h"
 
-TEST(Cp437, AsciiMapsToItself) { EXPECT_EQ(kit::Cp437ToUnicode('A'), U'A'); }
+// Only for the numbers ncurses hands over (KEY_*, BUTTON*).
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace kit {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = MouseReport::Kind;
+
+// ---- Code page 437 ----
+
+TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
+  std::set<char32_t> seen;
+  for (int c = 1; c < 256; ++c) {
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(c));
+    EXPECT_EQ(UnicodeToCp437(u), c) << "code " << c;
+    EXPECT_TRUE(seen.insert(u).second) << "code " << c << " shares its character";
+  }
+  EXPECT_EQ(Cp437ToUnicode(0), U' ');
+  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), -1);  // the euro sign came after the code page
+}
+
+TEST(Cp437, GlyphsOfControlCodesLinesAndLetters) {
+  const std::map<int, char32_t> known = {
+      {1, U'\u263A'},   {7, U'\u2022'},   {13, U'\u266A'},  {24, U'\u2191'},  {31, U'\u25BC'},  {127, U'\u2302'},
+      {128, U'\u00C7'}, {130, U'\u00E9'}, {158, U'\u20A7'}, {176, U'\u2591'}, {179, U'\u2502'}, {186, U'\u2551'},
+      {196, U'\u2500'}, {201, U'\u2554'}, {205, U'\u2550'}, {218, U'\u250C'}, {219, U'\u2588'}, {224, U'\u03B1'},
+      {225, U'\u00DF'}, {230, U'\u00B5'}, {249, U'\u2219'}, {250, U'\u00B7'}, {254, U'\u25A0'}, {255, U'\u00A0'},
+  };
+  for (const auto& [c, u] : known) EXPECT_EQ(Cp437ToUnicode(static_cast<uint8_t>(c)), u) << "code " << c;
+}
+
+TEST(Cp437, AsciiStandInsArePrintable) {
+  for (int c = 0; c < 256; ++c) {
+    const char a = Cp437ToAscii(static_cast<uint8_t>(c));
+    EXPECT_TRUE(a >= 0x20 && a < 0x7F) << "code " << c;
+  }
+  EXPECT_EQ(Cp437ToAscii(130), 'e');
+  EXPECT_EQ(Cp437ToAscii(196), '-');
+  EXPECT_EQ(Cp437ToAscii(186), '|');
+  EXPECT_EQ(Cp437ToAscii(201), '+');
+}
+
+TEST(NarrowGlyph, LinesUseTheAlternateSetAndTheRestAscii) {
+  const std::map<int, NarrowGlyph> expected = {
+      {218, {'l', true}}, {191, {'k', true}}, {192, {'m', true}}, {217, {'j', true}}, {196, {'q', true}},
+      {179, {'x', true}}, {201, {'l', true}}, {187, {'k', true}}, {200, {'m', true}}, {188, {'j', true}},
+      {205, {'q', true}}, {186, {'x', true}}, {197, {'n', true}}, {195, {'t', true}}, {180, {'u', true}},
+      {194, {'w', true}}, {193, {'v', true}}, {206, {'n', true}}, {219, {'0', true}}, {177, {'a', true}},
+      {'A', {'A', false}}, {130, {'e', false}}, {254, {'#', false}}, {32, {' ', false}},
+  };
+  for (const auto& [c, g] : expected) EXPECT_EQ(NarrowGlyphFor(static_cast<uint8_t>(c)), g) << "code " << c;
+}
+
+TEST(NarrowGlyph, EveryFrameCharacterIsDrawnFromTheAlternateSet) {
+  for (int style = 1; style <= 4; ++style)
+    for (uint8_t c : FrameChars(style)) EXPECT_TRUE(NarrowGlyphFor(c).Acs) << "style " << style << " code " << int(c);
+}
+
+// ---- Colours ----
+
+TEST(Colours, PcOrderBecomesAnsiOrder) {
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), ansi[pc]) << "colour " << pc;
+}
+
+TEST(Colours, ModeFollowsColourCountAndNoColor) {
+  struct Case {
+    int colours;
+    bool noColour;
+    ColourMode mode;
+  } cases[] = {
+      {-1, false, ColourMode::Monochrome},  {0, false, ColourMode::Monochrome}, {2, false, ColourMode::Monochrome},
+      {8, false, ColourMode::Eight},        {16, false, ColourMode::Sixteen},   {88, false, ColourMode::Sixteen},
+      {256, false, ColourMode::Palette256}, {0x1000000, false, ColourMode::Direct},
+      {256, true, ColourMode::Monochrome},  {8, true, ColourMode::Monochrome},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseColourMode(c.colours, c.noColour), c.mode) << c.colours;
+  EXPECT_FALSE(NoColourRequested(nullptr));
+  EXPECT_FALSE(NoColourRequested(""));
+  EXPECT_TRUE(NoColourRequested("1"));
+}
+
+TEST(Colours, PaletteEntriesNearestTheVgaColours) {
+  // Worked out against the xterm cube and grey ramp by hand.
+  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int pc = 0; pc < 16; ++pc) {
+    EXPECT_EQ(TerminalColour(pc, ColourMode::Palette256), nearest[pc]) << "colour " << pc;
+    EXPECT_EQ(Nearest256(VgaRgb(pc)), nearest[pc]);
+  }
+  EXPECT_EQ(VgaRgb(6), 0xAA5500u);  // brown, not dark yellow
+  EXPECT_EQ(TerminalColour(1, ColourMode::Direct), 0x0000AA);
+  EXPECT_EQ(TerminalColour(0, ColourMode::Direct), 8);  // off the themed ANSI numbers
+}
+
+TEST(Colours, AttributeStyles) {
+  struct Case {
+    uint8_t attr;
+    ColourMode mode;
+    bool blink;
+    CellStyle style;
+  } cases[] = {
+      // White on blue.
+      {0x1F, ColourMode::Eight, true, {7, 4, true, false, false}},
+      {0x1F, ColourMode::Sixteen, true, {15, 4, false, false, false}},
+      {0x1F, ColourMode::Palette256, true, {231, 19, false, false, false}},
+      {0x1F, ColourMode::Monochrome, true, {-1, -1, true, false, true}},
+      // Monochrome: plain, bold, reverse for black on light grey.
+      {0x07, ColourMode::Monochrome, true, {-1, -1, false, false, false}},
+      {0x0F, ColourMode::Monochrome, true, {-1, -1, true, false, false}},
+      {0x70, ColourMode::Monochrome, true, {-1, -1, false, false, true}},
+      // Yellow on light blue: the blink bit with blue behind it.
+      {0x9E, ColourMode::Sixteen, true, {11, 4, false, true, false}},
+      {0x9E, ColourMode::Sixteen, false, {11, 12, false, false, false}},
+      {0x9E, ColourMode::Palette256, false, {227, 63, false, false, false}},
+      {0x9E, ColourMode::Eight, false, {3, 4, true, false, false}},
+      {0x8F, ColourMode::Monochrome, true, {-1, -1, true, true, false}},
+      // Brown stays the VGA's brown.
+      {0x06, ColourMode::Palette256, true, {130, 16, false, false, false}},
+      {0x06, ColourMode::Eight, true, {3, 0, false, false, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StyleFor(c.attr, c.mode, c.blink), c.style)
+        << "attribute " << std::hex << int(c.attr) << " mode " << int(c.mode) << " blink " << c.blink;
+}
+
+// ---- Keys ----
+
+TEST(Keys, CursesKeyNumbers) {
+  const std::pair<int, int> cases[] = {
+      {KEY_HOME, 199},      {KEY_END, 207},       {KEY_UP, 200},        {KEY_DOWN, 208},     {KEY_LEFT, 203},
+      {KEY_RIGHT, 205},     {KEY_PPAGE, 201},     {KEY_NPAGE, 209},     {KEY_IC, 210},       {KEY_DC, 211},
+      {KEY_BTAB, 143},      {KEY_ENTER, 13},      {KEY_BACKSPACE, 8},   {KEY_A1, 199},       {KEY_C1, 207},
+      {KEY_A3, 201},        {KEY_C3, 209},        {KEY_B2, NoKey},      {KEY_SHOME, 199},    {KEY_SR, 200},
+      {KEY_SLEFT, 203},     {KEY_F(1), 187},      {KEY_F(10), 196},     {KEY_F(11), 139},    {KEY_F(12), 140},
+      {KEY_F(13), 212},     {KEY_F(22), 221},     {KEY_F(23), 141},     {KEY_F(24), 142},    {KEY_F(25), 222},
+      {KEY_F(36), 144},     {KEY_F(37), NoKey},   {KEY_F(49), 232},     {KEY_F(60), 146},    {KEY_MOUSE, NoKey},
+      {KEY_RESIZE, NoKey},  {ScanKeyBase + 16, 144}, {ScanKeyBase + 50, 178}, {ScanKeyBase + 137, 143},
+      {ScanKeyBase + 76, NoKey}, {ScanKeyBase + 14, NoKey},
+  };
+  for (const auto& [key, code] : cases) EXPECT_EQ(KeyCodeForKey(key), code) << keyname(key);
+}
+
+TEST(Keys, ModifiedGreyKeysByName) {
+  const std::pair<const char*, int> cases[] = {
+      {"kHOM5", 247}, {"kEND5", 245}, {"kLFT5", 243}, {"kRIT5", 244}, {"kPRV5", 138}, {"kNXT5", 246},
+      {"kLFT6", 243}, {"kUP5", NoKey}, {"kUP", 200},  {"kDN", 208},   {"kHOM3", NoKey}, {"kxIN", NoKey},
+      {"", NoKey},
+  };
+  for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeForKeyName(name), code) << name;
+}
+
+TEST(Keys, Characters) {
+  const std::pair<char32_t, int> cases[] = {
+      {U'a', 97},        {U'A', 65},        {U'1', 49},        {U' ', 32},        {U'\r', 13},
+      {U'\n', 13},       {127, 8},          {8, 8},            {U'\t', 9},        {27, 27},
+      {1, 1},            {3, BreakKey},     {0, NoKey},        {U'\u00E9', 130},  {U'\u00FC', 129},
+      {U'\u00F1', 164},  {U'\u2591', 176},  {U'\u25A0', 254},  {U'\u00A0', 255},  {U'\u20AC', NoKey},
+  };
+  for (const auto& [wc, code] : cases) EXPECT_EQ(KeyCodeForChar(wc), code) << "U+" << std::hex << int(wc);
+}
+
+TEST(Keys, ExtraSequences) {
+  std::map<std::string, int> bound;
+  for (const ExtraSequence& e : ExtraSequences())
+    EXPECT_TRUE(bound.emplace(std::string(e.Bytes), e.Key).second) << "bound twice: " << e.Bytes.substr(1);
+  const auto code = [&](const std::string& bytes) {
+    const auto it = bound.find(bytes);
+    return it == bound.end() ? NoKey : KeyCodeForKey(it->second);
+  };
+  for (const char* home : {"\033[H", "\033OH", "\033[1~", "\033[7~"}) EXPECT_EQ(code(home), 199) << home + 1;
+  for (const char* end : {"\033[F", "\033OF", "\033[4~", "\033[8~"}) EXPECT_EQ(code(end), 207) << end + 1;
+  EXPECT_EQ(code("\033[Z"), 143);
+  EXPECT_EQ(code("\033OP"), 187);
+  // Alt with a letter: the PC's scan code + 128, for either case.
+  const std::string letters = "QWERTYUIOPASDFGHJKLZXCVBNM";
+  const int scans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const char upper = letters[i], lower = static_cast<char>(upper - 'A' + 'a');
+    EXPECT_EQ(code(std::string("\033") + upper), scans[i] + 128) << upper;
+    EXPECT_EQ(code(std::string("\033") + lower), scans[i] + 128) << lower;
+  }
+  EXPECT_EQ(code("\0331"), 248);  // Alt-1, scan 120
+  EXPECT_EQ(code("\0330"), 135);  // Alt-0, scan 129
+}
+
+// ---- Mouse ----
+
+TEST(Mouse, CursesEventsBecomeReports) {
+  const auto reports = [](mmask_t bstate) { return MouseReportsFor(bstate, 5, 7); };
+  EXPECT_EQ(reports(BUTTON1_PRESSED), (std::vector<MouseReport>{{Kind::Press, 1, 5, 7}}));
+  EXPECT_EQ(reports(BUTTON1_RELEASED), (std::vector<MouseReport>{{Kind::Release, 1, 5, 7}}));
+  EXPECT_EQ(reports(BUTTON3_PRESSED), (std::vector<MouseReport>{{Kind::Press, 3, 5, 7}}));
+  EXPECT_EQ(reports(BUTTON1_CLICKED), (std::vector<MouseReport>{{Kind::Press, 1, 5, 7}, {Kind::Release, 1, 5, 7}}));
+  EXPECT_EQ(reports(BUTTON4_PRESSED), (std::vector<MouseReport>{{Kind::WheelUp, 4, 5, 7}}));
+  EXPECT_EQ(reports(BUTTON5_PRESSED), (std::vector<MouseReport>{{Kind::WheelDown, 5, 5, 7}}));
+  EXPECT_EQ(reports(REPORT_MOUSE_POSITION), (std::vector<MouseReport>{{Kind::Move, 0, 5, 7}}));
+  EXPECT_TRUE(reports(BUTTON2_PRESSED).empty());
+}
+
+class MouseFixture : public ::testing::Test {
+ protected:
+  // The pointer starts at (30, 10) and a read begins there.
+  void SetUp() override {
+    Move(30, 10);
+    tracker.BeginRead();
+  }
+  int Move(int x, int y, int threshold = 2) { return tracker.Feed({Kind::Move, 0, x, y}, threshold, t0); }
+  int Button(Kind what, int button, std::chrono::milliseconds at = 0ms) {
+    return tracker.Feed({what, button, 30, 10}, 2, t0 + at);
+  }
+
+  MouseTracker tracker;
+  const MouseTracker::Clock::time_point t0 = MouseTracker::Clock::time_point{} + 1h;
+};
+
+TEST_F(MouseFixture, MovesFromTheParkedPointer) {
+  struct Case {
+    int dx, dy, threshold, code;
+  } cases[] = {
+      {0, -1, 2, 128},   {0, 1, 2, NoKey}, {0, 2, 2, NoKey}, {0, 3, 2, 129},  {-1, 0, 2, NoKey},
+      {-2, 0, 2, 130},   {3, 0, 2, NoKey}, {4, 0, 2, 131},   {4, -1, 2, 128}, {-5, 3, 2, 129},
+      {-1, 0, 1, 130},   {2, 0, 1, NoKey}, {3, 0, 1, 131},   {0, 0, 2, NoKey},
+  };
+  for (const Case& c : cases) {
+    MouseTracker t;
+    t.Feed({Kind::Move, 0, 30, 10}, c.threshold, t0);
+    t.BeginRead();
+    EXPECT_EQ(t.Feed({Kind::Move, 0, 30 + c.dx, 10 + c.dy}, c.threshold, t0), c.code)
+        << "move " << c.dx << "," << c.dy << " threshold " << c.threshold;
+  }
+}
+
+TEST_F(MouseFixture, MovesAddUpWithinOneReadAndStartAfreshAtTheNext) {
+  EXPECT_EQ(Move(31, 10), NoKey);
+  EXPECT_EQ(Move(32, 10), NoKey);
+  EXPECT_EQ(Move(33, 10), NoKey);
+  EXPECT_EQ(Move(34, 10), 131);
+  tracker.BeginRead();
+  EXPECT_EQ(Move(35, 10), NoKey);
+  EXPECT_EQ(Move(35, 9), 128);
+}
+
+TEST_F(MouseFixture, ButtonsAloneGiveTheirCodesAndTogetherNothing) {
+  EXPECT_EQ(Button(Kind::Press, 1), 133);
+  EXPECT_EQ(Button(Kind::Press, 3, 10ms), NoKey);  // both down
+  EXPECT_FALSE(tracker.RepeatAt());
+  EXPECT_EQ(Button(Kind::Release, 1, 20ms), 132);  // the right one is now alone
+  EXPECT_EQ(Button(Kind::Release, 3, 30ms), NoKey);
+  EXPECT_EQ(tracker.Feed({Kind::WheelUp, 4, 30, 10}, 2, t0), 128);
+  EXPECT_EQ(tracker.Feed({Kind::WheelDown, 5, 30, 10}, 2, t0), 129);
+}
+
+TEST_F(MouseFixture, HeldButtonRepeatsAfterTheDebounceTime) {
+  EXPECT_EQ(Button(Kind::Press, 1), 133);
+  ASSERT_TRUE(tracker.RepeatAt());
+  EXPECT_EQ(*tracker.RepeatAt(), t0 + MouseTracker::RepeatDelay);
+  EXPECT_EQ(tracker.Repeat(t0 + 199ms), NoKey);
+  EXPECT_EQ(tracker.Repeat(t0 + 200ms), 133);
+  EXPECT_EQ(*tracker.RepeatAt(), t0 + 400ms);
+  EXPECT_EQ(Button(Kind::Release, 1, 300ms), NoKey);
+  EXPECT_FALSE(tracker.RepeatAt());
+  EXPECT_EQ(tracker.Repeat(t0 + 1s), NoKey);
+}
+
+TEST_F(MouseFixture, QuickSecondPressIsSwallowedButStillCountsAsHeld) {
+  EXPECT_EQ(Button(Kind::Press, 1), 133);
+  EXPECT_EQ(Button(Kind::Release, 1, 50ms), NoKey);
+  EXPECT_EQ(Button(Kind::Press, 1, 100ms), NoKey);
+  EXPECT_EQ(tracker.Repeat(t0 + 200ms), 133);
+  EXPECT_EQ(Button(Kind::Release, 1, 250ms), NoKey);
+  EXPECT_EQ(Button(Kind::Press, 1, 500ms), 133);
+}
+
+// ---- Signals and the exit report ----
+
+TEST(Signals, TerminatingSignalsAreRecordedFirstOneWinsAndWakeTheWait) {
+  InstallSignalHandlers();
+  InstallSignalHandlers();  // a second call changes nothing
+  DrainSignalWake();
+  raise(SIGTERM);
+  raise(SIGINT);
+  EXPECT_EQ(PendingSignal(), SIGTERM);
+  char b;
+  EXPECT_EQ(read(SignalWakeFd(), &b, 1), 1);
+  DrainSignalWake();
+  EXPECT_EQ(read(SignalWakeFd(), &b, 1), -1);  // drained and non-blocking
+
+  EXPECT_FALSE(TakeResize());
+  raise(SIGWINCH);
+  EXPECT_TRUE(TakeResize());
+  EXPECT_FALSE(TakeResize());
+}
+
+// Runs body in a child whose standard output is a pipe; returns what it
+// wrote and how it ended.
+std::pair<std::string, int> InChild(void (*body)()) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    body();
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {out, status};
+}
+
+TEST(Signals, FatalSignalGivesTheTerminalBackThenDies) {
+  const auto [out, status] = InChild([] {
+    InstallSignalHandlers();
+    SetEmergencyRestore("<restored>", nullptr);
+    raise(SIGSEGV);
+  });
+  EXPECT_EQ(out, "<restored>");
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+}
+
+TEST(Signals, UncaughtExceptionGivesTheTerminalBackOnce) {
+  const auto [out, status] = InChild([] {
+    InstallSignalHandlers();
+    SetEmergencyRestore("<restored>", nullptr);
+    // Out of the test framework's reach; terminate, then abort: two chances,
+    // one restore.
+    std::thread([] { throw std::runtime_error("uncaught"); }).join();
+  });
+  EXPECT_EQ(out, "<restored>");
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+}
+
+TEST(Signals, NothingIsWrittenOnceTheTerminalIsBack) {
+  const auto [out, status] = InChild([] {
+    InstallSignalHandlers();
+    SetEmergencyRestore("<restored>", nullptr);
+    ClearEmergencyRestore();
+    raise(SIGABRT);
+  });
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(ExitReport, WithoutATerminalAnEmptyLineThenTheLine) {
+  const auto [out, status] = InChild([] { WriteExitReport("VOK.EXE Not Found "); });
+  EXPECT_EQ(out, "\nVOK.EXE Not Found \n");
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace kit
