@@ -139,6 +139,7 @@ struct Terminal::Impl {
     bool ready = false;
     attr_t attrs = A_NORMAL;
     int pair = 0;
+    bool invisible = false;
   };
   std::array<Look, 256> looks{};
   std::array<wchar_t, 256> glyph{};  // per code page 437 code
@@ -265,6 +266,7 @@ const Terminal::Impl::Look& Terminal::Impl::LookFor(uint8_t attr) {
   if (s.Bold) l.attrs |= A_BOLD;
   if (s.Blink) l.attrs |= A_BLINK;
   if (s.Reverse) l.attrs |= A_REVERSE;
+  l.invisible = s.Invisible;
   if (s.Fg >= 0) l.pair = std::max(alloc_pair(s.Fg, s.Bg), 0);  // none left: the terminal's own colours
   l.ready = true;
   return l;
@@ -272,9 +274,9 @@ const Terminal::Impl::Look& Terminal::Impl::LookFor(uint8_t attr) {
 
 void Terminal::Impl::PutCell(int y, int x, Cell c) {
   const Look& l = LookFor(c.Attr);
-  const wchar_t text[2] = {glyph[c.Ch], L'\0'};
+  const wchar_t text[2] = {l.invisible ? L' ' : glyph[c.Ch], L'\0'};
   cchar_t cc;
-  setcchar(&cc, text, l.attrs | glyphAttrs[c.Ch], 0, &l.pair);
+  setcchar(&cc, text, l.attrs | (l.invisible ? 0 : glyphAttrs[c.Ch]), 0, &l.pair);
   mvwadd_wch(stdscr, y, x, &cc);
 }
 

@@ -93,8 +93,12 @@ CellStyle StyleFor(uint8_t attr, ColourMode mode, bool blinkAvailable) {
   s.Blink = blinkBit && blinkAvailable;
   switch (mode) {
     case ColourMode::Monochrome:
+      // As on a monochrome adapter: a light background is reverse video,
+      // black (or dark grey) on black shows nothing.
       s.Bold = (fg & 8) != 0;
       s.Reverse = bg != 0;
+      s.Invisible = bg == 0 && (fg & 7) == 0;
+      if (s.Invisible) s.Bold = s.Blink = false;
       break;
     case ColourMode::Eight:
       s.Fg = TerminalColour(fg, mode);

@@ -50,6 +50,7 @@ struct CellStyle {
   bool Bold = false;
   bool Blink = false;
   bool Reverse = false;
+  bool Invisible = false;  // shown as a blank
   friend bool operator==(const CellStyle&, const CellStyle&) = default;
 };
 

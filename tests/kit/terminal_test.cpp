@@ -135,6 +135,10 @@ TEST(Colours, AttributeStyles) {
       {0x9E, ColourMode::Palette256, false, {227, 63, false, false, false}},
       {0x9E, ColourMode::Eight, false, {3, 4, true, false, false}},
       {0x8F, ColourMode::Monochrome, true, {-1, -1, true, true, false}},
+      // Monochrome: dark grey on black (the shadow) shows nothing.
+      {0x08, ColourMode::Monochrome, true, {-1, -1, false, false, false, true}},
+      {0x88, ColourMode::Monochrome, true, {-1, -1, false, false, false, true}},
+      {0x08, ColourMode::Eight, true, {0, 0, true, false, false}},
       // Brown stays the VGA's brown.
       {0x06, ColourMode::Palette256, true, {130, 16, false, false, false}},
       {0x06, ColourMode::Eight, true, {3, 0, false, false, false}},
@@ -321,6 +325,7 @@ std::pair<std::string, int> InChild(void (*body)()) {
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
+    freopen("/dev/null", "w", stderr);  // the runtime's own last words
     body();
     _exit(0);
   }
