@@ -17,7 +17,13 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Library dependencies from the binaries (libncursesw, libstdc++, libc).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Library dependencies from the binaries, or the known list where the tool
+# that reads them (dpkg-dev) is not installed.
+find_program(VOK_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VOK_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libncursesw6, libstdc++6, libtinfo6")
+endif()
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -21,7 +21,7 @@ deb=${debs[0]}
 
 [ "$(dpkg-deb -f "$deb" Package)" = voksetup ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libc6* ]] || fail "Depends lacks the C library: '$depends'"
+[[ $depends == *libc6* && $depends == *libncursesw6* ]] || fail "Depends lacks the C or curses library: '$depends'"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
