@@ -135,11 +135,12 @@ struct Terminal::Impl {
   std::vector<Cell> shown;
   int cursorShown = -1;  // the last curs_set level
 
+  // How an attribute is shown, as a blank cell of it; a cell is that blank
+  // with its character put in.
   struct Look {
     bool ready = false;
-    attr_t attrs = A_NORMAL;
-    int pair = 0;
     bool invisible = false;
+    cchar_t blank{};
   };
   std::array<Look, 256> looks{};
   std::array<wchar_t, 256> glyph{};  // per code page 437 code
@@ -153,7 +154,7 @@ struct Terminal::Impl {
   void Present();
   void UpdateSize();
   void DrawNotice();
-  void PutCell(int y, int x, Cell c);
+  void PutCells(int y, int from, int to, const Cell* cells);
   const Look& LookFor(uint8_t attr);
   void PlaceCursor();
   int Decode(int kind, wint_t wc, int threshold);
@@ -172,6 +173,9 @@ void Terminal::Impl::Start() {
   utf8 = Utf8Locale();
   mode = ChooseColourMode(tigetnum("colors"), NoColourSet());
   if (mode != ColourMode::Monochrome && start_color() != OK) mode = ColourMode::Monochrome;
+  // Every cell names its colours; the terminal's own are for what lies
+  // outside the screen, and spare a colour change after each refresh.
+  if (mode != ColourMode::Monochrome) use_default_colors();
   blink = Cap("blink") != nullptr;
 
   raw();  // Ctrl-C arrives as character 3, the break key
@@ -262,22 +266,32 @@ const Terminal::Impl::Look& Terminal::Impl::LookFor(uint8_t attr) {
   Look& l = looks[attr];
   if (l.ready) return l;
   const CellStyle s = StyleFor(attr, mode, blink);
-  l.attrs = A_NORMAL;
-  if (s.Bold) l.attrs |= A_BOLD;
-  if (s.Blink) l.attrs |= A_BLINK;
-  if (s.Reverse) l.attrs |= A_REVERSE;
+  attr_t attrs = A_NORMAL;
+  if (s.Bold) attrs |= A_BOLD;
+  if (s.Blink) attrs |= A_BLINK;
+  if (s.Reverse) attrs |= A_REVERSE;
+  int pair = 0;
+  if (s.Fg >= 0) pair = std::max(alloc_pair(s.Fg, s.Bg), 0);  // none left: the terminal's own colours
+  setcchar(&l.blank, L" ", attrs, 0, &pair);
   l.invisible = s.Invisible;
-  if (s.Fg >= 0) l.pair = std::max(alloc_pair(s.Fg, s.Bg), 0);  // none left: the terminal's own colours
   l.ready = true;
   return l;
 }
 
-void Terminal::Impl::PutCell(int y, int x, Cell c) {
-  const Look& l = LookFor(c.Attr);
-  const wchar_t text[2] = {l.invisible ? L' ' : glyph[c.Ch], L'\0'};
-  cchar_t cc;
-  setcchar(&cc, text, l.attrs | (l.invisible ? 0 : glyphAttrs[c.Ch]), 0, &l.pair);
-  mvwadd_wch(stdscr, y, x, &cc);
+void Terminal::Impl::PutCells(int y, int from, int to, const Cell* cells) {
+  // Filling in the character of a prepared cell spares a setcchar per cell:
+  // the first frame hands ncurses 2000 of them.
+  std::array<cchar_t, ScreenColumns> run;
+  for (int x = from; x <= to; ++x) {
+    const Cell c = cells[x];
+    const Look& l = LookFor(c.Attr);
+    cchar_t& cc = run[static_cast<size_t>(x - from)];
+    cc = l.blank;
+    if (l.invisible) continue;
+    cc.chars[0] = glyph[c.Ch];
+    cc.attr |= glyphAttrs[c.Ch];
+  }
+  mvwadd_wchnstr(stdscr, y, from, run.data(), to - from + 1);
 }
 
 void Terminal::Impl::PlaceCursor() {
@@ -321,12 +335,14 @@ void Terminal::Impl::Present() {
   for (int y = 0; y < rows; ++y) {
     const Cell* now = screen.Row(y + 1);
     Cell* was = &shown[static_cast<size_t>(y) * ScreenColumns];
-    if (!repaint && std::memcmp(now, was, sizeof(Cell) * ScreenColumns) == 0) continue;
-    for (int x = 0; x < ScreenColumns; ++x) {
-      if (!repaint && now[x] == was[x]) continue;
-      PutCell(y, x, now[x]);
-      was[x] = now[x];
+    int from = 0, to = ScreenColumns - 1;
+    if (!repaint) {
+      if (std::memcmp(now, was, sizeof(Cell) * ScreenColumns) == 0) continue;
+      while (now[from] == was[from]) ++from;
+      while (now[to] == was[to]) --to;
     }
+    PutCells(y, from, to, now);
+    std::memcpy(was + from, now + from, sizeof(Cell) * static_cast<size_t>(to - from + 1));
   }
   repaint = false;
   PlaceCursor();
