@@ -16,7 +16,6 @@
 #include <array>
 #include <chrono>
 #include <csignal>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,15 +46,6 @@ bool Usable(const char* cap) { return cap != nullptr && cap != reinterpret_cast<
 const char* Cap(const char* name) {
   const char* s = tigetstr(name);
   return Usable(s) ? s : nullptr;
-}
-
-bool Utf8Locale() {
-  const char* set = nl_langinfo(CODESET);
-  if (set == nullptr) return false;
-  std::string s;
-  for (const char* p = set; *p; ++p)
-    if (*p != '-' && *p != '_') s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-  return s == "utf8";
 }
 
 // What terminfo says of the terminal, read once without taking it over.
@@ -170,7 +160,7 @@ void Terminal::Impl::Start() {
   if (!term) throw Interrupt{SIGHUP};
   set_term(term);
 
-  utf8 = Utf8Locale();
+  utf8 = Utf8Codeset(nl_langinfo(CODESET));
   mode = ChooseColourMode(tigetnum("colors"), NoColourSet());
   if (mode != ColourMode::Monochrome && start_color() != OK) mode = ColourMode::Monochrome;
   // Every cell names its colours; the terminal's own are for what lies
@@ -241,10 +231,7 @@ void Terminal::Impl::Resume() {
 void Terminal::Impl::Restore() {
   if (!active) return;
   active = false;
-  if (motion) {
-    putp_sp(term, MotionOff);
-    fflush(stdout);
-  }
+  if (motion) putp_sp(term, MotionOff);  // before endwin's own mouse mode off
   endwin();
   ClearEmergencyRestore();
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 #include "kit/cp437.h"
 
@@ -111,6 +113,14 @@ CellStyle StyleFor(uint8_t attr, ColourMode mode, bool blinkAvailable) {
       break;
   }
   return s;
+}
+
+bool Utf8Codeset(const char* codeset) {
+  if (codeset == nullptr) return false;
+  std::string s;
+  for (const char* p = codeset; *p; ++p)
+    if (*p != '-' && *p != '_') s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+  return s == "utf8";
 }
 
 NarrowGlyph NarrowGlyphFor(uint8_t c) {

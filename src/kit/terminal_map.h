@@ -59,9 +59,12 @@ struct CellStyle {
 // brightens the background where there are bright colours to show it with.
 CellStyle StyleFor(uint8_t attr, ColourMode mode, bool blinkAvailable);
 
-// ---- Characters outside a UTF-8 locale ----
+// ---- Characters ----
 
-// A code page 437 character without Unicode: a letter of the terminal's
+// Whether the locale's codeset (nl_langinfo(CODESET)) is UTF-8.
+bool Utf8Codeset(const char* codeset);
+
+// A code page 437 character outside a UTF-8 locale: a letter of the terminal's
 // alternate character set (its acsc letters, 'l' upper left corner ...) for
 // lines and blocks, else the closest ASCII character.
 struct NarrowGlyph {
