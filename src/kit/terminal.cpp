@@ -299,7 +299,8 @@ void Terminal::Impl::PlaceCursor() {
 void Terminal::Impl::DrawNotice() {
   erase();
   const std::string size = "The terminal is " + std::to_string(cols) + " x " + std::to_string(lines) + ".";
-  const std::string ask = "Please make it at least " + std::to_string(MinColumns) + " x " + std::to_string(MinRows) + ".";
+  const std::string ask =
+      "Please make it at least " + std::to_string(MinColumns) + " x " + std::to_string(MinRows) + ".";
   const int top = std::max(0, lines / 2 - 1);
   for (const auto& [row, text] : {std::pair{top, size}, std::pair{top + 1, ask}}) {
     if (row >= lines) break;

@@ -204,7 +204,8 @@ TEST(Keys, ExtraSequences) {
   EXPECT_EQ(code("\033OP"), 187);
   // Alt with a letter: the PC's scan code + 128, for either case.
   const std::string letters = "QWERTYUIOPASDFGHJKLZXCVBNM";
-  const int scans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  const int scans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                       33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
   for (size_t i = 0; i < letters.size(); ++i) {
     const char upper = letters[i], lower = static_cast<char>(upper - 'A' + 'a');
     EXPECT_EQ(code(std::string("\033") + upper), scans[i] + 128) << upper;

@@ -111,7 +111,8 @@ finish() {
   check "report '$2'" [ "$(row 2)" = "$2" ]
   check "stty settings as before" [ "$(cat "$DIR/.stty-before")" = "$(cat "$DIR/.stty-after")" ]
   local modes
-  modes=$(tm display -p '#{alternate_on}#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}#{keypad_cursor_flag}#{keypad_flag}#{cursor_flag}')
+  local flags='#{alternate_on}#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}'
+  modes=$(tm display -p "$flags#{keypad_cursor_flag}#{keypad_flag}#{cursor_flag}")
   check "normal screen, mouse and keypad modes off, cursor shown ($modes)" [ "$modes" = "00000001" ]
 }
 
