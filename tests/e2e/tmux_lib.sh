@@ -24,8 +24,10 @@ e2e_start() {
   E2E_SOCKET="vok-e2e-$$-$E2E_RUN"
   local cmd
   printf -v cmd '%q ' "$@"
-  tm new-session -d -x "$cols" -y "$rows" -e "TERM=$term" \
-    "cd $(printf %q "$dir") && stty -g > .stty-before; $cmd; echo \$? > .code; stty -g > .stty-after; sleep 30"
+  # tmux sets its own TERM in every pane, whatever -e says: set it in the
+  # command itself.
+  tm new-session -d -x "$cols" -y "$rows" \
+    "cd $(printf %q "$dir") && export TERM=$term && stty -g > .stty-before; $cmd; echo \$? > .code; stty -g > .stty-after; sleep 30"
   tm set-option -g status off >/dev/null
 }
 
