@@ -33,6 +33,12 @@ void CheckSignals() {
 Setup::Setup(kit::Screen& screen, kit::Keyboard& keys, FileServices& files)
     : Screen(screen), Keys(keys), Files(files), Screens{screen, keys, WorkingRecord, FactoryRecord, Menus} {}
 
+// The program itself leaves an unsaved file to the system to close; a test
+// that runs it many times in one process must not run out of descriptors.
+Setup::~Setup() {
+  if (EditorFile >= 0) Files.Close(EditorFile);
+}
+
 std::string ExitReportLine(const Setup& setup, const ProgramEnd& end) {
   if (end.OsError != 0) return "Error " + std::to_string(end.OsError);
   switch (end.Code) {

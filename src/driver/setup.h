@@ -50,6 +50,9 @@ struct ProgramEnd {
 
 struct Setup {
   explicit Setup(kit::Screen& screen, kit::Keyboard& keys, FileServices& files = SystemFiles());
+  ~Setup();
+  Setup(const Setup&) = delete;
+  Setup& operator=(const Setup&) = delete;
 
   kit::Screen& Screen;
   kit::Keyboard& Keys;

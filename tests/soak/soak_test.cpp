@@ -119,9 +119,6 @@ TEST(Soak, RandomSessionsEndThroughTheReportAndWriteOnlyWhatScreensMayWrite) {
     } catch (const kit::ScriptExhausted&) {
       FAIL() << "sequence " << n << " did not end; keys: " << Describe(script);
     }
-    // The program leaves an unsaved file open for the process's end; a
-    // long soak must not run out of descriptors.
-    if (setup.EditorFile >= 0) setup.Files.Close(setup.EditorFile);
     const std::string context = "sequence " + std::to_string(n) + ", keys: " + Describe(script);
     ASSERT_TRUE(code == driver::code::NotChanged || code == driver::code::Saved) << code << "; " << context;
     ASSERT_EQ(setup.ReportLine, path + (code == driver::code::Saved ? " Changes Saved" : " Not Changed")) << context;
