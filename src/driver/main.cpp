@@ -9,12 +9,15 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   kit::InstallSignalHandlers();
+  // The screen kit comes up first, so that the menus take the colours the
+  // terminal can show.
   const bool terminal = kit::TerminalAvailable();
-  const int rows = terminal ? std::max(kit::TerminalRows(), 25) : 25;
-  kit::Screen screen(rows, kit::MonochromeTerminal() ? kit::MonochromeSegment : kit::ColourSegment);
+  kit::Screen screen(terminal ? std::max(kit::TerminalRows(), 25) : 25);
   kit::Terminal console(screen);
+  const bool started = terminal && console.Start();
+  screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
-  setup.HasTerminal = terminal;
+  setup.HasTerminal = started;
   const int code = driver::RunSetup(setup, std::vector<std::string>(argv + 1, argv + argc));
   console.Restore();
   kit::WriteExitReport(setup.ReportLine);

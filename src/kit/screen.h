@@ -46,6 +46,7 @@ class Screen {
 
   int ScreenRows() const { return rows_; }
   uint16_t VideoSegment() const { return videoSegment_; }
+  void SetVideoSegment(uint16_t segment) { videoSegment_ = segment; }
   bool Monochrome() const { return videoSegment_ == MonochromeSegment; }
 
   uint8_t ShadowColour = 8;

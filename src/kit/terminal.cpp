@@ -144,6 +144,7 @@ struct Terminal::Impl {
   void Present();
   void UpdateSize();
   void DrawNotice();
+  uint8_t CommonBlank() const;
   void PutCells(int y, int from, int to, const Cell* cells);
   const Look& LookFor(uint8_t attr);
   void PlaceCursor();
@@ -297,6 +298,9 @@ void Terminal::Impl::PlaceCursor() {
 }
 
 void Terminal::Impl::DrawNotice() {
+  cchar_t plain;
+  setcchar(&plain, L" ", A_NORMAL, 0, nullptr);
+  wbkgrndset(stdscr, &plain);
   erase();
   const std::string size = "The terminal is " + std::to_string(cols) + " x " + std::to_string(lines) + ".";
   const std::string ask =
@@ -319,22 +323,36 @@ void Terminal::Impl::Present() {
     refresh();
     return;
   }
+  if (repaint) {
+    // Most of a frame is blank in one colour. As ncurses' background those
+    // blanks need not be handed over, and cost no bytes where the terminal
+    // erases in colour.
+    const Cell ground{' ', CommonBlank()};
+    wbkgrndset(stdscr, &LookFor(ground.Attr).blank);
+    erase();
+    std::fill(shown.begin(), shown.end(), ground);
+    repaint = false;
+  }
   const int rows = std::min(screen.ScreenRows(), lines);
   for (int y = 0; y < rows; ++y) {
     const Cell* now = screen.Row(y + 1);
     Cell* was = &shown[static_cast<size_t>(y) * ScreenColumns];
+    if (std::memcmp(now, was, sizeof(Cell) * ScreenColumns) == 0) continue;
     int from = 0, to = ScreenColumns - 1;
-    if (!repaint) {
-      if (std::memcmp(now, was, sizeof(Cell) * ScreenColumns) == 0) continue;
-      while (now[from] == was[from]) ++from;
-      while (now[to] == was[to]) --to;
-    }
+    while (now[from] == was[from]) ++from;
+    while (now[to] == was[to]) --to;
     PutCells(y, from, to, now);
     std::memcpy(was + from, now + from, sizeof(Cell) * static_cast<size_t>(to - from + 1));
   }
-  repaint = false;
   PlaceCursor();
   refresh();
+}
+
+uint8_t Terminal::Impl::CommonBlank() const {
+  std::array<int, 256> count{};
+  for (const Cell& c : screen.Cells())
+    if (c.Ch == ' ') ++count[c.Attr];
+  return static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
 int Terminal::Impl::Decode(int kind, wint_t wc, int threshold) {
@@ -364,6 +382,18 @@ int Terminal::Impl::Decode(int kind, wint_t wc, int threshold) {
 Terminal::Terminal(Screen& screen) : impl_(new Impl(screen)) {}
 
 Terminal::~Terminal() { Restore(); }
+
+bool Terminal::Start() {
+  if (!TerminalAvailable()) return false;
+  try {
+    impl_->Start();
+  } catch (const Interrupt&) {
+    return false;
+  }
+  return true;
+}
+
+bool Terminal::Monochrome() const { return impl_->mode == ColourMode::Monochrome; }
 
 void Terminal::Present() {
   if (TerminalAvailable()) impl_->Present();

@@ -28,6 +28,11 @@ class Terminal : public Keyboard {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
+  // Takes the terminal over (once; Present and key reads do it too).
+  // Returns false when the terminal cannot be driven at all.
+  bool Start();
+  // After Start: whether the terminal shows no colours (or NO_COLOR is set).
+  bool Monochrome() const;
   // Sends the cells that changed since the last call. Takes the terminal
   // over on first use.
   void Present();
