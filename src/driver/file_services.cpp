@@ -19,6 +19,19 @@ auto Retry(F f) {
   return r;
 }
 
+// Repeats a partial read or write until all is done or nothing moves.
+template <typename Step>
+ssize_t Transfer(size_t count, Step step) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = Retry([&] { return step(done); });
+    if (n < 0) return -errno;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
 class PosixFiles : public FileServices {
  public:
   int Open(const std::string& path) override {
@@ -41,24 +54,10 @@ class PosixFiles : public FileServices {
     return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? -errno : 0;
   }
   ssize_t Read(int handle, uint8_t* buffer, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      const ssize_t n = Retry([&] { return ::read(handle, buffer + done, count - done); });
-      if (n < 0) return -errno;
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(count, [&](size_t done) { return ::read(handle, buffer + done, count - done); });
   }
   ssize_t Write(int handle, const uint8_t* buffer, size_t count) override {
-    size_t done = 0;
-    while (done < count) {
-      const ssize_t n = Retry([&] { return ::write(handle, buffer + done, count - done); });
-      if (n < 0) return -errno;
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    return Transfer(count, [&](size_t done) { return ::write(handle, buffer + done, count - done); });
   }
   int Flush(int handle) override { return Retry([&] { return ::fsync(handle); }) != 0 ? -errno : 0; }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }

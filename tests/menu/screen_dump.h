@@ -7,21 +7,11 @@
 
 #include "kit/cp437.h"
 #include "kit/screen.h"
+#include "screen_text.h"
 
 namespace menutest {
 
-inline void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
+using screentext::AppendUtf8;
 
 inline std::string Dump(const kit::Screen& s, int x1, int y1, int x2, int y2) {
   std::string out;

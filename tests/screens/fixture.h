@@ -12,6 +12,7 @@
 #include "kit/cp437.h"
 #include "kit/scripted_keys.h"
 #include "kit/screen.h"
+#include "screen_text.h"
 #include "screens/screens.h"
 #include "testdata.h"
 
@@ -26,24 +27,7 @@ struct Moment {
   config::ConfigRecord Record;
 };
 
-// Cells x1 to x2 of row y as UTF-8.
-inline std::string Text(const kit::Screen& s, int x1, int x2, int y) {
-  std::string out;
-  for (int x = x1; x <= x2; ++x) {
-    const char32_t u = kit::Cp437ToUnicode(s.At(x, y).Ch);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+using screentext::Text;
 
 // Every cell different from its neighbours, so that a cell restored from the
 // wrong place shows.
