@@ -29,5 +29,20 @@ check "lower-case keyword is a file name" 4 "xeq*set Not Found " xeq*set 1234
 long=$(printf 'n%.0s' $(seq 100))
 check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$long"
 check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." 'XEQ*SET' 1234
+# Files that are not what they seem, through a symbolic link too.
+mkdir adir
+ln -s adir link-to-dir
+ln -s /dev/null link-to-null
+ln -s nowhere dangling
+check "a directory" 4 "adir Not Found " adir
+check "a link to a directory" 4 "link-to-dir Not Found " link-to-dir
+check "a link to a device" 2 "Correct VOK signature not found." link-to-null
+check "a dangling link" 4 "dangling Not Found " dangling
+# Without write permission (root may write anything: run as nobody).
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  cp original locked && chmod 0444 locked && chmod 0755 "$WORK"
+  out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKSETUP" locked < /dev/null; echo "code=$?")
+  if [ "$out" = $'\nlocked Not Found \ncode=4' ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: read-only: $out"; fi
+fi
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]

@@ -115,6 +115,27 @@ test_preview_after_escape() {
   e2e_check "escape: untouched" same_file "$d"
 }
 
+test_move_sends_two_items() {
+  local d; d=$(fresh move)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  sleep 0.1
+  tm pipe-pane -o "cat > $(printf %q "$d/move.out")"
+  e2e_keys Down
+  sleep 0.2
+  tm pipe-pane
+  local sent; sent=$(cat "$d/move.out")
+  local bytes; bytes=$(wc -c < "$d/move.out")
+  # What a move sends: the item that loses the highlight and the one that
+  # gains it, nothing else of the menu.
+  e2e_check "move: the two items are sent" bash -c '[[ $1 == *"Color Selections"* && $1 == *"Operating Selections"* ]]' _ "$sent"
+  e2e_check "move: nothing else is sent" bash -c '[[ $1 != *"Factory"* && $1 != *"Quit"* && $1 != *"VOKSETUP"* ]]' _ "$sent"
+  e2e_check "move: $bytes bytes" [ "$bytes" -lt 200 ]
+  e2e_keys End Enter
+  e2e_wait_exit "$d" >/dev/null
+}
+
 test_abandon_and_escape_on_save() {
   local keys
   for keys in "b Enter Escape e" "b Enter Escape Down Down Down Escape"; do
@@ -226,6 +247,7 @@ for TERM_NAME in $TERMS; do
   test_quit_unchanged
   test_typical_run
   test_preview_after_escape
+  test_move_sends_two_items
   test_abandon_and_escape_on_save
   test_option_twice
   test_factory_restore
