@@ -14,4 +14,4 @@ vok_need_packages() {
 }
 
 VOK_BUILD_PACKAGES=(cmake ninja-build g++ libncurses-dev)
-VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev dpkg-dev)
+VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev dpkg-dev perl procps man-db)
