@@ -7,7 +7,7 @@
 #include "kit/terminal.h"
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // only the character set matters: UTF-8 or not
   kit::InstallSignalHandlers();
   // The screen kit comes up first, so that the menus take the colours the
   // terminal can show.
