@@ -25,7 +25,19 @@ editor_file() {  # editor_file DIR: VOK.EXE with a known time; prints nothing
 
 row() { e2e_screen | sed -n "${1}p"; }
 # The preview pane, columns 61 to 78 of rows 11 to 22, with colours.
-preview_pane() { sleep 0.1; tm capture-pane -p -e -S 10 -E 21 | perl "$(dirname "$0")/cells.pl" 61 78; }
+preview_pane() { tm capture-pane -p -e -S 10 -E 21 | perl "$(dirname "$0")/cells.pl" 61 78; }
+# pane_until differs|equals REF: the pane once it differs from (or equals)
+# REF, or as it is after 3 s; so a slow machine does not fail the check.
+pane_until() {
+  local want=$1 ref=$2 now i
+  for ((i = 0; i < 60; i++)); do
+    now=$(preview_pane)
+    if [ "$want" = differs ] && [ "$now" != "$ref" ]; then break; fi
+    if [ "$want" = equals ] && [ "$now" = "$ref" ]; then break; fi
+    sleep 0.05
+  done
+  printf '%s' "$now"
+}
 same_file() { cmp -s "$1/VOK.EXE" "$1/original" && [ "$(stat -c %y "$1/VOK.EXE")" = "$(stat -c %y "$1/original")" ]; }
 sane_terminal() { [ "$(cat "$1/.stty-before")" = "$(cat "$1/.stty-after")" ]; }
 # The bytes that differ between the file and the original, as "offset old new".
@@ -79,7 +91,7 @@ test_typical_run() {
   e2e_wait_for "Foreground Colors" || { e2e_check "typical: colour list" false; return; }
   local pane_before; pane_before=$(preview_pane)
   e2e_keys Down
-  local pane_moved; pane_moved=$(preview_pane)
+  local pane_moved; pane_moved=$(pane_until differs "$pane_before")
   e2e_check "typical: preview repainted for the highlighted colour" [ "$pane_before" != "$pane_moved" ]
   e2e_keys Enter Escape Escape
   e2e_wait_for "Quit - Abandon Changes" || { e2e_check "typical: five-item menu" false; return; }
@@ -104,10 +116,9 @@ test_preview_after_escape() {
   e2e_wait_for "Foreground Colors" || return
   local before; before=$(preview_pane)
   e2e_keys Down Down Down
-  local moved; moved=$(preview_pane)
+  local moved; moved=$(pane_until differs "$before")
   e2e_keys Escape
-  sleep 0.1
-  local after; after=$(preview_pane)
+  local after; after=$(pane_until equals "$before")
   e2e_check "escape: pane showed the highlighted colour" [ "$before" != "$moved" ]
   e2e_check "escape: pane shown again unchanged" [ "$before" = "$after" ]
   e2e_keys Escape Escape End Enter
@@ -123,7 +134,12 @@ test_move_sends_two_items() {
   sleep 0.1
   tm pipe-pane -o "cat > $(printf %q "$d/move.out")"
   e2e_keys Down
-  sleep 0.2
+  local i
+  for ((i = 0; i < 100; i++)); do
+    grep -q "Operating Selections" "$d/move.out" 2>/dev/null && break
+    sleep 0.03
+  done
+  sleep 0.05
   tm pipe-pane
   local sent; sent=$(cat "$d/move.out")
   local bytes; bytes=$(wc -c < "$d/move.out")
@@ -160,7 +176,7 @@ test_option_twice() {
   e2e_wait_for "Alpha Filter" || return
   e2e_check "options: Off shown" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'A Alpha Filter           Off'"
   e2e_keys Enter
-  e2e_check "options: On after one switch" bash -c "sleep 0.1; tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'A Alpha Filter           On'"
+  e2e_wait_for "A Alpha Filter           On" || e2e_check "options: On after one switch" false
   e2e_keys Escape
   e2e_wait_for "Quit - Abandon Changes" || e2e_check "options: five items after a change" false
   e2e_keys b Enter Escape
