@@ -136,6 +136,16 @@ inline void SetModificationTime(const std::string& path, time_t sec, long nsec) 
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+// VOK_MEMORY names the image for as long as it lives, even when an
+// assertion ends the test early.
+class MemoryImageVariable {
+ public:
+  explicit MemoryImageVariable(const std::string& image) { setenv("VOK_MEMORY", image.c_str(), 1); }
+  ~MemoryImageVariable() { unsetenv("VOK_MEMORY"); }
+  MemoryImageVariable(const MemoryImageVariable&) = delete;
+  MemoryImageVariable& operator=(const MemoryImageVariable&) = delete;
+};
+
 // Runs the test body with the scratch directory as the current directory.
 class InScratchDir {
  public:

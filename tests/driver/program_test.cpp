@@ -138,11 +138,10 @@ TEST(MemoryProgram, SavedChangeLandsInTheImageAndTheReportNamesTheDefaultFile) {
   const std::string image = dir.File("memory");
   const auto before = testdata::MemoryImage(0x10000, 0x4000, config::CompiledInRecord());
   testdata::WriteFile(image, before);
-  setenv("VOK_MEMORY", image.c_str(), 1);
+  drivertest::MemoryImageVariable variable(image);
   Program run;
   for (uint8_t k : std::initializer_list<uint8_t>{'b', 'h' /* EBCDIC Translation */, key::Escape, 'd'}) run.Keys.Add(k);
   EXPECT_EQ(run.Start({"XEQ*SET", "16384"}), 1);
-  unsetenv("VOK_MEMORY");
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");
   auto expected = before;
   expected[0x4000 + f::EbcdicTranslation.Offset] = 1;

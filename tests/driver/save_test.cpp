@@ -105,13 +105,12 @@ TEST(MemorySave, WritesThe137BytesAtTheAddressAndNothingElse) {
   const std::string image = dir.File("memory");
   const auto before = testdata::MemoryImage(0x30000, 0x2ABCD, config::CompiledInRecord());
   testdata::WriteFile(image, before);
-  setenv("VOK_MEMORY", image.c_str(), 1);
+  drivertest::MemoryImageVariable variable(image);
   Program run;
   ASSERT_FALSE(Load(run.Setup, {"XEQ*SET", "$2ABCD"}).has_value());
   run.Setup.WorkingRecord.At(config::field::GroupedHex) = 1;
   run.Setup.WorkingRecord.At(config::field::RulerFg) = 14;
   driver::SaveRecord(run.Setup);
-  unsetenv("VOK_MEMORY");
   auto expected = before;
   expected[0x2ABCD + config::field::GroupedHex.Offset] = 1;
   expected[0x2ABCD + config::field::RulerFg.Offset] = 14;
