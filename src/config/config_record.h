@@ -60,6 +60,78 @@ inline constexpr Field ReuseFindStrings{136, 1};
 
 inline constexpr size_t OpaqueText55Max = 55;
 
+// The 32 settings a user changes: the 23 colour bytes and the 9 options.
+enum class Kind : uint8_t { Foreground, Background, Flag };
+
+struct Setting {
+  std::string_view Name;   // the key of the text form
+  Field At;                // one byte
+  Kind Type;
+  std::string_view Label;  // the menu item that edits it
+  uint8_t Factory;
+};
+
+inline constexpr size_t SettingCount = 32;
+
+// Colour numbers, to make the table read like the editor's documentation.
+namespace colour {
+enum : uint8_t { Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray, DarkGray, LightBlue,
+                 LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White };
+}
+
+// Menu order: the colour menu's roles, each foreground before background,
+// then the operating menu's options. Not the record's order.
+inline constexpr std::array<Setting, SettingCount> Settings = {{
+    {"overall-background", field::OverallBackground, Kind::Background, "Overall Background", colour::Black},
+    {"ruler.foreground", field::RulerFg, Kind::Foreground, "Ruler Color", colour::Cyan},
+    {"ruler.background", field::RulerBg, Kind::Background, "Ruler Color", colour::Black},
+    {"text.foreground", field::TextFg, Kind::Foreground, "Text Color", colour::LightGray},
+    {"text.background", field::TextBg, Kind::Background, "Text Color", colour::Black},
+    {"edited-text.foreground", field::EditedTextFg, Kind::Foreground, "Edited Text Color", colour::White},
+    {"edited-text.background", field::EditedTextBg, Kind::Background, "Edited Text Color", colour::Black},
+    {"cursor-position.foreground", field::CursorPositionFg, Kind::Foreground, "Cursor Position Color",
+     colour::Black},
+    {"cursor-position.background", field::CursorPositionBg, Kind::Background, "Cursor Position Color",
+     colour::LightGray},
+    {"border.foreground", field::BorderFg, Kind::Foreground, "Border Color", colour::Red},
+    {"border.background", field::BorderBg, Kind::Background, "Border Color", colour::Black},
+    {"border-highlight.foreground", field::BorderHighlightFg, Kind::Foreground, "Border Highlight Color",
+     colour::LightRed},
+    {"border-highlight.background", field::BorderHighlightBg, Kind::Background, "Border Highlight Color",
+     colour::Black},
+    {"address.foreground", field::AddressFg, Kind::Foreground, "Address Color", colour::Cyan},
+    {"address.background", field::AddressBg, Kind::Background, "Address Color", colour::Black},
+    {"status-line.foreground", field::StatusLineFg, Kind::Foreground, "Status Line Color", colour::Black},
+    {"status-line.background", field::StatusLineBg, Kind::Background, "Status Line Color", colour::Cyan},
+    {"prompt-line.foreground", field::PromptLineFg, Kind::Foreground, "Prompt Line Color", colour::Yellow},
+    {"prompt-line.background", field::PromptLineBg, Kind::Background, "Prompt Line Color", colour::Black},
+    {"filename-line.foreground", field::FilenameLineFg, Kind::Foreground, "Filename Line Color", colour::Brown},
+    {"filename-line.background", field::FilenameLineBg, Kind::Background, "Filename Line Color", colour::Black},
+    {"help-screen.foreground", field::HelpScreenFg, Kind::Foreground, "Help Screen Color", colour::LightGray},
+    {"help-screen.background", field::HelpScreenBg, Kind::Background, "Help Screen Color", colour::Black},
+    {"alpha-filter", field::AlphaFilter, Kind::Flag, "Alpha Filter", 0},
+    {"grouped-hex", field::GroupedHex, Kind::Flag, "Grouped Hex", 0},
+    {"decimal-addresses", field::DecimalAddresses, Kind::Flag, "Decimal Addresses", 0},
+    {"exact-search-matching", field::ExactSearchMatching, Kind::Flag, "Exact Search Matching", 0},
+    {"reverse-presentation", field::ReversePresentation, Kind::Flag, "Reverse Presentation", 0},
+    {"reuse-find-strings", field::ReuseFindStrings, Kind::Flag, "Reuse find strings", 1},
+    {"auto-write-edits", field::AutoWriteEdits, Kind::Flag, "Auto Write Edits", 0},
+    {"ebcdic-translation", field::EbcdicTranslation, Kind::Flag, "EBCDIC Translation", 0},
+    {"snow-checking", field::SnowChecking, Kind::Flag, "Snow Checking", 0},
+}};
+
+// The colour lists' names without the padding the menu shows; entry n names
+// colour number n.
+inline constexpr std::array<std::string_view, 16> ColourNames = {
+    "Black",     "Blue",       "Green",       "Cyan",       "Red",       "Magenta",       "Brown",  "Light Gray",
+    "Dark Gray", "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta", "Yellow", "White"};
+
+// Highest colour number a setting of this kind takes.
+inline constexpr uint8_t MaxColour(Kind k) { return k == Kind::Foreground ? 15 : 7; }
+
+// The setting of that key, or nullptr.
+const Setting* FindSetting(std::string_view name);
+
 struct ConfigRecord {
   std::array<uint8_t, RecordSize> Bytes{};
 
@@ -78,6 +150,11 @@ static_assert(sizeof(ConfigRecord) == RecordSize, "the record is copied as raw b
 
 // The record the program carries compiled in.
 const ConfigRecord& CompiledInRecord();
+
+// The factory restore: `factory` over `working`, except the editor's own
+// word and the text of the 55-character field within its length (cut to 55),
+// which keep the values of `working`.
+ConfigRecord FactoryRestored(const ConfigRecord& working, const ConfigRecord& factory);
 
 // True when the 12 signature characters stand at offsets 1 to 12 of p.
 inline bool HasSignatureAt(const uint8_t* p) {

@@ -6,17 +6,6 @@
 namespace screens {
 namespace {
 
-constexpr std::array<std::string_view, 12> ColourRoleTexts = {
-    "Overall Background", "Ruler Color",         "Text Color",          "Edited Text Color",
-    "Cursor Position Color", "Border Color",     "Border Highlight Color", "Address Color",
-    "Status Line Color",  "Prompt Line Color",   "Filename Line Color", "Help Screen Color"};
-
-// Entry k names colour number k - 1; the two blanks after "Light Gray"
-// belong to the shown text.
-constexpr std::array<std::string_view, 16> ColourNames = {
-    "Black",     "Blue",       "Green",       "Cyan",       "Red",       "Magenta",       "Brown",  "Light Gray  ",
-    "Dark Gray", "Light Blue", "Light Green", "Light Cyan", "Light Red", "Light Magenta", "Yellow", "White"};
-
 template <size_t N>
 void SetItems(menu::MenuRecord& m, const std::array<std::string_view, N>& texts) {
   for (size_t i = 0; i < N; ++i) m.Items[i] = texts[i];
@@ -48,7 +37,11 @@ void PrepareMenus(Context& ctx) {
   m.MainMenu.Top = 5;
 
   m.ColourSelectionsMenu.Title = "Screen Color Selections";
-  SetItems(m.ColourSelectionsMenu, ColourRoleTexts);
+  // One item per role: the overall background, then each pair by its foreground.
+  size_t role = 0;
+  for (const config::Setting& s : config::Settings)
+    if (s.Type == config::Kind::Foreground || s.At.Offset == config::field::OverallBackground.Offset)
+      m.ColourSelectionsMenu.Items[role++] = s.Label;
   m.ColourSelectionsMenu.ItemCount = 12;
   m.ColourSelectionsMenu.Left = 3;
   m.ColourSelectionsMenu.Top = 1;
@@ -59,7 +52,8 @@ void PrepareMenus(Context& ctx) {
     PreviewHook(*c, KeyCode, Pick, ReturnCode);
   };
   m.ColourListMenu.Title = "Background Colors";
-  SetItems(m.ColourListMenu, ColourNames);
+  for (size_t i = 0; i < config::ColourNames.size(); ++i) m.ColourListMenu.Items[i] = config::ColourNames[i];
+  m.ColourListMenu.Items[config::colour::LightGray] = "Light Gray  ";  // the blanks belong to the shown text
   m.ColourListMenu.ItemCount = 8;
   m.ColourListMenu.Left = 31;
   m.ColourListMenu.Top = 7;

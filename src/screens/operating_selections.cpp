@@ -5,25 +5,11 @@
 namespace screens {
 namespace {
 
-namespace f = config::field;
+constexpr size_t LabelWidth = 21;  // so that the states line up
+constexpr size_t FirstOption = config::SettingCount - 9;
 
-struct Option {
-  std::string_view Label;  // 21 characters, so that the states line up
-  config::Field Flag;
-};
-
-// Menu order, not record order.
-constexpr Option Options[] = {
-    {"Alpha Filter         ", f::AlphaFilter},
-    {"Grouped Hex          ", f::GroupedHex},
-    {"Decimal Addresses    ", f::DecimalAddresses},
-    {"Exact Search Matching", f::ExactSearchMatching},
-    {"Reverse Presentation ", f::ReversePresentation},
-    {"Reuse find strings   ", f::ReuseFindStrings},
-    {"Auto Write Edits     ", f::AutoWriteEdits},
-    {"EBCDIC Translation   ", f::EbcdicTranslation},
-    {"Snow Checking        ", f::SnowChecking},
-};
+// The options stand last in the settings table, in the menu's order.
+const config::Setting& Option(size_t i) { return config::Settings[FirstOption + i]; }
 
 }  // namespace
 
@@ -36,12 +22,15 @@ void OperatingSelections(Context& ctx) {
   kit::AreaBuffer under;
   ctx.Screen.SaveArea(43, 10, 78, 25, under);
   for (;;) {
-    for (size_t i = 0; i < std::size(Options); ++i)
-      m.Items[i] = std::string(Options[i].Label) + std::string(OnOffText(ctx.WorkingRecord.At(Options[i].Flag)));
+    for (size_t i = 0; i < 9; ++i) {
+      std::string text(Option(i).Label);
+      text.resize(LabelWidth, ' ');
+      m.Items[i] = text + std::string(OnOffText(ctx.WorkingRecord.At(Option(i).At)));
+    }
     menu::ShowMenu(ctx.Screen, ctx.Keys, m, false, pick, escaped);
     if (escaped != 0) break;
-    if (pick >= 1 && pick <= static_cast<int16_t>(std::size(Options))) {
-      uint8_t& flag = ctx.WorkingRecord.At(Options[pick - 1].Flag);
+    if (pick >= 1 && pick <= 9) {
+      uint8_t& flag = ctx.WorkingRecord.At(Option(static_cast<size_t>(pick - 1)).At);
       flag = flag == 0 ? 1 : 0;  // any non-zero value counts as on
     }
   }

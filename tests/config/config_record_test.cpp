@@ -71,6 +71,78 @@ TEST(ConfigRecord, LayoutOffsetsWidthsAndFactoryValues) {
   EXPECT_EQ(next, config::RecordSize);
 }
 
+struct SettingRow {
+  const char* Name;
+  size_t Offset;
+  config::Kind Type;
+  const char* Label;
+};
+
+constexpr auto Fg = config::Kind::Foreground;
+constexpr auto Bg = config::Kind::Background;
+constexpr auto Flag = config::Kind::Flag;
+
+// The text form's keys in the menus' order; a key on the wrong byte would
+// make every settings file change the wrong colour.
+const SettingRow kSettings[] = {
+    {"overall-background", 13, Bg, "Overall Background"},
+    {"ruler.foreground", 14, Fg, "Ruler Color"},
+    {"ruler.background", 18, Bg, "Ruler Color"},
+    {"text.foreground", 19, Fg, "Text Color"},
+    {"text.background", 22, Bg, "Text Color"},
+    {"edited-text.foreground", 23, Fg, "Edited Text Color"},
+    {"edited-text.background", 24, Bg, "Edited Text Color"},
+    {"cursor-position.foreground", 39, Fg, "Cursor Position Color"},
+    {"cursor-position.background", 40, Bg, "Cursor Position Color"},
+    {"border.foreground", 25, Fg, "Border Color"},
+    {"border.background", 26, Bg, "Border Color"},
+    {"border-highlight.foreground", 27, Fg, "Border Highlight Color"},
+    {"border-highlight.background", 28, Bg, "Border Highlight Color"},
+    {"address.foreground", 29, Fg, "Address Color"},
+    {"address.background", 30, Bg, "Address Color"},
+    {"status-line.foreground", 31, Fg, "Status Line Color"},
+    {"status-line.background", 32, Bg, "Status Line Color"},
+    {"prompt-line.foreground", 35, Fg, "Prompt Line Color"},
+    {"prompt-line.background", 36, Bg, "Prompt Line Color"},
+    {"filename-line.foreground", 33, Fg, "Filename Line Color"},
+    {"filename-line.background", 34, Bg, "Filename Line Color"},
+    {"help-screen.foreground", 37, Fg, "Help Screen Color"},
+    {"help-screen.background", 38, Bg, "Help Screen Color"},
+    {"alpha-filter", 131, Flag, "Alpha Filter"},
+    {"grouped-hex", 132, Flag, "Grouped Hex"},
+    {"decimal-addresses", 133, Flag, "Decimal Addresses"},
+    {"exact-search-matching", 134, Flag, "Exact Search Matching"},
+    {"reverse-presentation", 135, Flag, "Reverse Presentation"},
+    {"reuse-find-strings", 136, Flag, "Reuse find strings"},
+    {"auto-write-edits", 73, Flag, "Auto Write Edits"},
+    {"ebcdic-translation", 41, Flag, "EBCDIC Translation"},
+    {"snow-checking", 130, Flag, "Snow Checking"},
+};
+
+TEST(ConfigRecord, SettingsTableNamesEachSettingByteOnceInMenuOrder) {
+  ASSERT_EQ(std::size(kSettings), config::Settings.size());
+  for (size_t i = 0; i < config::Settings.size(); ++i) {
+    const config::Setting& s = config::Settings[i];
+    SCOPED_TRACE(kSettings[i].Name);
+    EXPECT_EQ(s.Name, kSettings[i].Name);
+    EXPECT_EQ(s.At.Offset, kSettings[i].Offset);
+    EXPECT_EQ(s.At.Width, 1u);
+    EXPECT_EQ(s.Type, kSettings[i].Type);
+    EXPECT_EQ(s.Label, kSettings[i].Label);
+    EXPECT_EQ(config::FindSetting(kSettings[i].Name), &s);
+  }
+  EXPECT_EQ(config::FindSetting("ruler"), nullptr);
+  EXPECT_EQ(config::FindSetting("Ruler.Foreground"), nullptr);
+}
+
+TEST(ConfigRecord, ColourNamesAsTheListsSpellThem) {
+  EXPECT_EQ(config::ColourNames[0], "Black");
+  EXPECT_EQ(config::ColourNames[7], "Light Gray");
+  EXPECT_EQ(config::ColourNames[8], "Dark Gray");
+  EXPECT_EQ(config::ColourNames[13], "Light Magenta");
+  EXPECT_EQ(config::ColourNames[15], "White");
+}
+
 TEST(ConfigRecord, FactorySignatureAndRecognisableOpaqueFields) {
   const auto& r = config::CompiledInRecord();
   EXPECT_EQ(r[0], 12);
