@@ -1,0 +1,249 @@
+#include "settings_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+namespace vokconf {
+namespace {
+
+using config::Kind;
+using config::Setting;
+
+// Case, blanks, dashes and underscores do not count: "light-gray" is "Light Gray".
+std::string Folded(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return out;
+}
+
+std::optional<unsigned> SmallNumber(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  unsigned n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  return n;
+}
+
+std::string Formatted(const toml::node& n) {
+  std::ostringstream os;
+  os << toml::toml_formatter{n, toml::format_flags::none};
+  return os.str();
+}
+
+// The shown forms of the values, formatted once.
+struct ShownValues {
+  std::array<std::string, 16> Colours;
+  std::string True, False;
+  ShownValues() {
+    for (size_t i = 0; i < Colours.size(); ++i)
+      Colours[i] = Formatted(toml::value<std::string>(std::string(config::ColourNames[i])));
+    True = Formatted(toml::value<bool>(true));
+    False = Formatted(toml::value<bool>(false));
+  }
+};
+
+const ShownValues& Shown() {
+  static const ShownValues values;
+  return values;
+}
+
+std::string_view WhatItTakes(Kind k) {
+  switch (k) {
+    case Kind::Foreground: return "a colour name, or 0 to 15";
+    case Kind::Background: return "a colour name from Black to Light Gray, or 0 to 7";
+    case Kind::Flag: break;
+  }
+  return "true/false, on/off, yes/no or 1/0";
+}
+
+std::optional<uint8_t> FromText(const Setting& s, std::string_view text) {
+  return s.Type == Kind::Flag ? ParseSwitch(text) : ParseColour(text, s.Type);
+}
+
+std::optional<uint8_t> FromNode(const Setting& s, const toml::node& n) {
+  if (const auto* str = n.as_string()) return FromText(s, str->get());
+  if (const auto* i = n.as_integer()) {
+    const int64_t v = i->get();
+    const int64_t max = s.Type == Kind::Flag ? 1 : config::MaxColour(s.Type);
+    if (v < 0 || v > max) return std::nullopt;
+    return static_cast<uint8_t>(v);
+  }
+  if (const auto* b = n.as_boolean(); b != nullptr && s.Type == Kind::Flag) return b->get() ? 1 : 0;
+  return std::nullopt;
+}
+
+// Every value of the document with its dotted key, whatever mix of dotted
+// keys and [tables] the file used.
+void Leaves(const toml::table& t, const std::string& prefix,
+            std::vector<std::pair<std::string, const toml::node*>>& out) {
+  for (auto&& [key, node] : t) {
+    std::string name = prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
+    if (const auto* sub = node.as_table())
+      Leaves(*sub, name, out);
+    else
+      out.emplace_back(std::move(name), &node);
+  }
+}
+
+}  // namespace
+
+std::optional<uint8_t> ParseColour(std::string_view text, Kind kind) {
+  const uint8_t max = config::MaxColour(kind);
+  if (auto n = SmallNumber(text)) {
+    if (*n <= max) return static_cast<uint8_t>(*n);
+    return std::nullopt;
+  }
+  const std::string folded = Folded(text);
+  for (uint8_t i = 0; i <= max; ++i)
+    if (Folded(config::ColourNames[i]) == folded) return i;
+  return std::nullopt;
+}
+
+std::optional<uint8_t> ParseSwitch(std::string_view text) {
+  std::string t(text);
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t == "true" || t == "on" || t == "yes" || t == "1") return 1;
+  if (t == "false" || t == "off" || t == "no" || t == "0") return 0;
+  return std::nullopt;
+}
+
+std::string ValueText(const Setting& s, uint8_t byte) {
+  if (s.Type == Kind::Flag) return byte != 0 ? Shown().True : Shown().False;
+  if (byte <= config::MaxColour(s.Type)) return Shown().Colours[byte];
+  return Formatted(toml::value<int64_t>(byte));  // nothing hidden
+}
+
+bool SameValue(const Setting& s, uint8_t a, uint8_t b) {
+  return s.Type == Kind::Flag ? (a != 0) == (b != 0) : a == b;
+}
+
+void Apply(const Assignments& a, config::ConfigRecord& r) {
+  for (const Assignment& x : a) {
+    uint8_t& byte = r.At(x.Target->At);
+    if (!SameValue(*x.Target, byte, x.Value)) byte = x.Target->Type == Kind::Flag ? (x.Value != 0 ? 1 : 0) : x.Value;
+  }
+}
+
+Assignments AllSettingsOf(const config::ConfigRecord& from) {
+  Assignments out;
+  for (const Setting& s : config::Settings) out.push_back({&s, from.At(s.At)});
+  return out;
+}
+
+std::vector<const Setting*> Differences(const config::ConfigRecord& a, const config::ConfigRecord& b) {
+  std::vector<const Setting*> out;
+  for (const Setting& s : config::Settings)
+    if (!SameValue(s, a.At(s.At), b.At(s.At))) out.push_back(&s);
+  return out;
+}
+
+std::string TomlText(const config::ConfigRecord& r, std::string_view shownName) {
+  std::string out = "# VOK settings of ";
+  out += shownName;
+  out += '\n';
+  for (const Setting& s : config::Settings) {
+    out += s.Name;
+    out += " = ";
+    out += ValueText(s, r.At(s.At));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string JsonLine(const config::ConfigRecord& r, std::string_view shownName) {
+  toml::table settings;
+  for (const Setting& s : config::Settings) {
+    const uint8_t byte = r.At(s.At);
+    toml::table* into = &settings;
+    std::string_view key = s.Name;
+    if (const size_t dot = key.find('.'); dot != std::string_view::npos) {
+      into = settings.emplace<toml::table>(key.substr(0, dot)).first->second.as_table();
+      key = key.substr(dot + 1);
+    }
+    if (s.Type == Kind::Flag)
+      into->insert_or_assign(key, byte != 0);
+    else if (byte <= config::MaxColour(s.Type))
+      into->insert_or_assign(key, config::ColourNames[byte]);
+    else
+      into->insert_or_assign(key, static_cast<int64_t>(byte));
+  }
+  toml::table doc;
+  doc.insert_or_assign("file", shownName);
+  doc.insert_or_assign("settings", std::move(settings));
+  std::ostringstream os;
+  os << toml::json_formatter{doc, toml::format_flags::terse_key_value_pairs | toml::format_flags::allow_unicode_strings};
+  // The formatter breaks lines between members only; strings escape theirs.
+  std::string out = os.str();
+  out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+  out += '\n';
+  return out;
+}
+
+Parsed ParseAssignmentWord(std::string_view word) {
+  Parsed p;
+  const size_t eq = word.find('=');
+  if (eq == std::string_view::npos) {
+    p.Error = "'" + std::string(word) + "' is not KEY=VALUE";
+    return p;
+  }
+  const std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
+  const Setting* s = config::FindSetting(key);
+  if (s == nullptr) {
+    p.Error = "unknown setting '" + std::string(key) + "' in '" + std::string(word) + "'";
+    return p;
+  }
+  const auto byte = FromText(*s, value);
+  if (!byte) {
+    p.Error = "bad value '" + std::string(value) + "' for " + std::string(s->Name) + ": " +
+              std::string(WhatItTakes(s->Type));
+    return p;
+  }
+  p.Values.push_back({s, *byte});
+  return p;
+}
+
+Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
+  Parsed p;
+  const std::string source(sourceName);
+  toml::table doc;
+  try {
+    doc = toml::parse(text, std::string_view(source));
+  } catch (const toml::parse_error& e) {
+    const auto& at = e.source().begin;
+    p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+              ": not a TOML settings file: " + std::string(e.description());
+    return p;
+  }
+  std::vector<std::pair<std::string, const toml::node*>> leaves;
+  Leaves(doc, "", leaves);
+  // Tables iterate in key order; errors are reported in the file's order.
+  std::stable_sort(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) {
+    return a.second->source().begin.line < b.second->source().begin.line;
+  });
+  for (const auto& [name, node] : leaves) {
+    const std::string line = source + ":" + std::to_string(node->source().begin.line) + ": ";
+    const Setting* s = config::FindSetting(name);
+    if (s == nullptr) {
+      p.Error = line + "unknown setting '" + name + "'";
+      p.Values.clear();
+      return p;
+    }
+    const auto byte = FromNode(*s, *node);
+    if (!byte) {
+      p.Error = line + "bad value " + Formatted(*node) + " for " + name + ": " + std::string(WhatItTakes(s->Type));
+      p.Values.clear();
+      return p;
+    }
+    p.Values.push_back({s, *byte});
+  }
+  return p;
+}
+
+}  // namespace vokconf
