@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "driver/setup.h"
+#include "store/store.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   if (setupPath.empty()) setupPath = SetupBesideUs();
 
   // The address as the setup will read it.
-  const uint32_t offset = static_cast<uint32_t>(driver::ConvertAddress(address)) & 0xFFFFFu;
+  const uint32_t offset = store::ImageOffset(address);
   if (size == 0) size = std::max<size_t>(64 * 1024, offset + config::RecordSize);
 
   config::ConfigRecord record = config::CompiledInRecord();

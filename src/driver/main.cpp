@@ -1,4 +1,8 @@
+#include <langinfo.h>
+
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,14 @@ int main(int argc, char** argv) {
   screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
   setup.HasTerminal = started;
+  setup.Utf8Names = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const int code = driver::RunSetup(setup, std::vector<std::string>(argv + 1, argv + argc));
   console.Restore();
   kit::WriteExitReport(setup.ReportLine);
+  // On a terminal this lands on the row below the report.
+  if (!setup.ReasonLine.empty()) {
+    const std::string line = setup.ReasonLine + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   return code;
 }

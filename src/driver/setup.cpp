@@ -9,14 +9,11 @@ namespace driver {
 
 void EndProgram(int code) { throw ProgramEnd{code}; }
 
-int OsErrorExitCode(int err) {
-  // 1 to 4 would read as the statuses 1 to 4: they move to 251 to 254.
-  if (err >= 1 && err <= 4) return 250 + err;
-  if (err >= 5 && err <= 239) return err;
-  return 249;
-}
-
 void EndWithOsError(int err) { throw ProgramEnd{OsErrorExitCode(err), err}; }
+
+void EndWithError(const store::Error& error, std::string_view name) {
+  throw ProgramEnd{error.ExitCode, error.IsSystemError() ? error.OsError : 0, store::Describe(error, name)};
+}
 
 int SignalCode(int signal) {
   switch (signal) {
@@ -30,35 +27,43 @@ void CheckSignals() {
   if (const int signal = kit::PendingSignal(); signal != 0) EndProgram(SignalCode(signal));
 }
 
-Setup::Setup(kit::Screen& screen, kit::Keyboard& keys, FileServices& files)
+Setup::Setup(kit::Screen& screen, kit::Keyboard& keys, store::FileServices& files)
     : Screen(screen), Keys(keys), Files(files), Screens{screen, keys, WorkingRecord, FactoryRecord, Menus} {}
 
-// The program itself leaves an unsaved file to the system to close; a test
-// that runs it many times in one process must not run out of descriptors.
-Setup::~Setup() {
-  if (EditorFile >= 0) Files.Close(EditorFile);
-}
+std::string ShownFileName(const Setup& setup) { return store::PrintableName(setup.EditorFileName, setup.Utf8Names); }
+std::string ShownImagePath(const Setup& setup) { return store::PrintableName(setup.MemoryImagePath, setup.Utf8Names); }
 
 std::string ExitReportLine(const Setup& setup, const ProgramEnd& end) {
   if (end.OsError != 0) return "Error " + std::to_string(end.OsError);
   switch (end.Code) {
-    case code::NotChanged: return setup.EditorFileName + " Not Changed";
-    case code::Saved: return setup.EditorFileName + " Changes Saved";
+    case code::NotChanged: return ShownFileName(setup) + " Not Changed";
+    case code::Saved: return ShownFileName(setup) + " Changes Saved";
     case code::SignatureNotFound: return "Correct VOK signature not found.";
     case code::WriteFailure: return "Access failure while attempting to write changes.";
-    case code::NotFound: return setup.EditorFileName + " Not Found ";
+    case code::NotFound: return ShownFileName(setup) + " Not Found ";
     case code::Break: return "Break!";
     case code::Hangup: return "Hung up.";
     case code::Terminated: return "Terminated.";
     case code::NoMemoryImage: return "VOK_MEMORY is not set: the editor's memory image is not known.";
     case code::MemoryImageUnusable:
-      return "Memory image " + setup.MemoryImagePath + " cannot be opened for reading and writing.";
+      return "Memory image " + ShownImagePath(setup) + " cannot be opened for reading and writing.";
     case code::MemoryImageTooShort:
-      return "Memory image " + setup.MemoryImagePath + " is too short for the record at " +
+      return "Memory image " + ShownImagePath(setup) + " is too short for the record at " +
              std::to_string(setup.RecordAddress) + ".";
     case code::NeedsTerminal: return "voksetup needs a terminal: standard input and output must be one.";
     default: return "Error " + std::to_string(end.Code);
   }
+}
+
+std::string ExitReasonLine(const Setup&, const ProgramEnd& end) {
+  const bool failure = end.OsError != 0 || (end.Code >= 2 && end.Code <= 4) ||
+                       (end.Code >= code::NoMemoryImage && end.Code <= code::NeedsTerminal);
+  if (!failure) return "";
+  if (end.Code == code::NoMemoryImage)
+    return "voksetup: memory mode is for the editor to start, with VOK_MEMORY naming its memory image";
+  if (end.Code == code::NeedsTerminal)
+    return "voksetup: start it from a terminal, with neither input nor output redirected";
+  return end.Reason.empty() ? "" : "voksetup: " + end.Reason;
 }
 
 int RunSetup(Setup& setup, const std::vector<std::string>& argv) {
@@ -86,9 +91,12 @@ int RunSetup(Setup& setup, const std::vector<std::string>& argv) {
   // A save that has begun is never cut short, so a signal after it still
   // reports what was done.
   setup.ReportLine = ExitReportLine(setup, end);
+  setup.ReasonLine = ExitReasonLine(setup, end);
   setup.Screen.Clear(setup.SavedTextAttribute);
-  setup.Screen.SetCursor(1, 3);
-  setup.Screen.PutText(1, 2, setup.SavedTextAttribute & 0x0F, setup.SavedTextAttribute >> 4, setup.ReportLine);
+  const uint8_t fg = setup.SavedTextAttribute & 0x0F, bg = setup.SavedTextAttribute >> 4;
+  setup.Screen.PutText(1, 2, fg, bg, setup.ReportLine);
+  if (!setup.ReasonLine.empty()) setup.Screen.PutText(1, 3, fg, bg, setup.ReasonLine);
+  setup.Screen.SetCursor(1, setup.ReasonLine.empty() ? 3 : 4);
   return end.Code & 0xFF;
 }
 

@@ -10,28 +10,28 @@
 #include <vector>
 
 #include "config/config_record.h"
-#include "driver/file_services.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "screens/screens.h"
+#include "store/store.h"
 
 namespace driver {
 
-inline constexpr size_t TailSize = 450;
+inline constexpr size_t TailSize = store::TailSize;
 inline constexpr size_t MaxFileNameLength = 79;
 
 // Exit codes beyond the table of statuses.
 namespace code {
 inline constexpr int NotChanged = 0;
 inline constexpr int Saved = 1;
-inline constexpr int SignatureNotFound = 2;
-inline constexpr int WriteFailure = 3;
-inline constexpr int NotFound = 4;
+inline constexpr int SignatureNotFound = store::ExitNoRecord;
+inline constexpr int WriteFailure = store::ExitWriteFailure;
+inline constexpr int NotFound = store::ExitNotFound;
 inline constexpr int Hangup = 129;       // SIGHUP
 inline constexpr int Terminated = 143;   // SIGTERM
 inline constexpr int NoMemoryImage = 240;        // VOK_MEMORY not set
-inline constexpr int MemoryImageUnusable = 241;  // cannot be opened for reading and writing
-inline constexpr int MemoryImageTooShort = 242;  // no room for the record at the address
+inline constexpr int MemoryImageUnusable = store::ExitImageUnusable;  // cannot be opened for reading and writing
+inline constexpr int MemoryImageTooShort = store::ExitImageTooShort;  // no room for the record at the address
 inline constexpr int NeedsTerminal = 243;
 inline constexpr int Break = 255;
 }  // namespace code
@@ -41,6 +41,7 @@ inline constexpr int Break = 255;
 struct ProgramEnd {
   int Code;         // the status; for an operating-system failure the exit code
   int OsError = 0;  // the error number behind "Error N", or 0
+  std::string Reason{};  // why, in words a user can act on, or empty
 };
 [[noreturn]] void EndProgram(int code);
 
@@ -48,15 +49,18 @@ struct ProgramEnd {
 // "Error " and the number; the exit code keeps clear of 0 to 4 and 255.
 [[noreturn]] void EndWithOsError(int err);
 
+// Ends the program for a failure of the store, with its reason; `name` is
+// the file's name as shown.
+[[noreturn]] void EndWithError(const store::Error& error, std::string_view name);
+
 struct Setup {
-  explicit Setup(kit::Screen& screen, kit::Keyboard& keys, FileServices& files = SystemFiles());
-  ~Setup();
+  explicit Setup(kit::Screen& screen, kit::Keyboard& keys, store::FileServices& files = store::SystemFiles());
   Setup(const Setup&) = delete;
   Setup& operator=(const Setup&) = delete;
 
   kit::Screen& Screen;
   kit::Keyboard& Keys;
-  FileServices& Files;
+  store::FileServices& Files;
 
   std::string EditorFileName = "VOK.EXE";
   int16_t SetupStatus = 2;
@@ -65,14 +69,11 @@ struct Setup {
   uint8_t SavedTextAttribute = 0x07;
   bool InMemoryMode = false;
   bool HasTerminal = true;  // whether menus can be shown at all
+  bool Utf8Names = true;    // names are shown and cut as UTF-8 (the locale's character set)
 
-  // Loading (file mode).
-  int EditorFile = -1;
-  std::array<uint8_t, TailSize> TailBuffer{};
-  uint16_t BytesRead = 0;
-  uint16_t RecordOffset = 0;
-  int64_t FileLength = 0;
-  timespec FileTime{};
+  // The editor file (or memory image) as loaded: the bytes read, the record's
+  // place, and what the save checks against.
+  store::LoadedFile Loaded;
 
   // Memory mode: the editor's memory is a shared image file named by
   // VOK_MEMORY; the address's low 20 bits are the record's offset in it.
@@ -82,8 +83,10 @@ struct Setup {
   screens::SetupMenus Menus;
   screens::Context Screens;
 
-  // What the exit report printed (for tests) and the code it carried.
+  // What the exit report printed (for tests) and the code it carried, and
+  // the line after it on standard error that says why ("voksetup: ...").
   std::string ReportLine;
+  std::string ReasonLine;
 };
 
 // Start-up from step 3 on, the load, the main loop; returns the exit code
@@ -92,16 +95,20 @@ int RunSetup(Setup& setup, const std::vector<std::string>& args);
 
 // The pieces, for tests.
 std::vector<std::string> SplitArguments(std::string_view commandLine);
-int32_t ConvertAddress(std::string_view text);
+using store::ConvertAddress;
 void EvaluateCommandLine(Setup& setup, const std::vector<std::string>& args);
 void LoadRecord(Setup& setup, const std::vector<std::string>& args);
-void FindRecord(Setup& setup);
 bool RecordChanged(const Setup& setup);
 void MainLoop(Setup& setup);
 void SaveRecord(Setup& setup);
 std::string ExitReportLine(const Setup& setup, const ProgramEnd& end);
+// The line that says why, for the failures that have one; else empty.
+std::string ExitReasonLine(const Setup& setup, const ProgramEnd& end);
+// The names as shown: every control character as '?'.
+std::string ShownFileName(const Setup& setup);
+std::string ShownImagePath(const Setup& setup);
 // The exit code for an operating-system error number.
-int OsErrorExitCode(int err);
+using store::OsErrorExitCode;
 // The code a terminating signal ends the program with.
 int SignalCode(int signal);
 // Ends the program when a terminating signal has arrived.

@@ -1,0 +1,290 @@
+#include "store/store.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace store {
+namespace {
+
+std::string Words(int err) { return std::strerror(err); }
+
+Error Fail(Failure what, int exitCode, int err, std::string reason, bool nameLeads = false) {
+  return Error{what, exitCode, err, std::move(reason), nameLeads};
+}
+
+Error SystemError(int err) { return Fail(Failure::System, OsErrorExitCode(err), err, Words(err)); }
+
+Error Refusal(Failure what, int err, std::string reason, bool nameLeads = false) {
+  return Fail(what, ExitWriteFailure, err, std::move(reason) + "; nothing written", nameLeads);
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Steps 1 to 4 of a save to the editor file: everything that can refuse
+// before a byte is written. Returns no error when the write may go ahead.
+Error CheckFileBeforeWrite(LoadedFile& file) {
+  FileServices& files = *file.Files;
+  if (const int err = files.Lock(file.Handle, LockWaitMilliseconds); err < 0) {
+    // Where the filesystem has no locks there is no other session to wait for.
+    if (err == -EAGAIN)
+      return Refusal(Failure::Busy, EAGAIN, "is being saved by another session", true);
+    if (err != -ENOLCK && err != -EOPNOTSUPP && err != -EINVAL)
+      return Refusal(Failure::Busy, -err, "cannot be locked (" + Words(-err) + ")");
+  }
+
+  // The name may have been renamed over, rewritten as a new file or, as a
+  // link, retargeted: only the file that was read may be written.
+  FileStatus named;
+  if (const int err = files.StatusOfName(file.Path, named); err < 0) {
+    if (err == -ENOENT) return Refusal(Failure::Replaced, ENOENT, "no longer exists", true);
+    return Refusal(Failure::Replaced, -err, Words(-err));
+  }
+  if (named.Device != file.Device || named.Inode != file.Inode)
+    return Refusal(Failure::Replaced, 0, "now names another file", true);
+
+  FileStatus now;
+  if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
+  const Error changed = Refusal(Failure::Changed, 0, "was changed by another program since it was read", true);
+  if (now.Length != file.Length || !SameTime(now.ModificationTime, file.ModificationTime)) return changed;
+  // A same-length rewrite within the clock's resolution, or a second session
+  // that put the date back, still shows in the bytes.
+  std::array<uint8_t, TailSize> tail{};
+  const ssize_t n = files.ReadAt(file.Handle, file.Length - static_cast<int64_t>(TailSize), tail.data(), TailSize);
+  if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
+  if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0) return changed;
+
+  const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
+  int64_t limit = INT64_MAX;
+  if (files.FileSizeLimit(limit) == 0 && end > limit)
+    return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
+  // A record over a hole of a sparse file needs new blocks: a full disk is
+  // found here rather than halfway through the write.
+  if (const int err = files.Allocate(file.Handle, file.RecordPosition, static_cast<int64_t>(config::RecordSize));
+      err < 0 && err != -EOPNOTSUPP && err != -ENOSYS) {
+    if (err == -ENOSPC) return Refusal(Failure::NoSpace, ENOSPC, "no room on its disk for the record");
+    return Refusal(Failure::NoSpace, -err, Words(-err));
+  }
+  // The date goes back after the write; where it cannot (an append-only
+  // file, a file of another owner), that is known now.
+  if (const int err = files.SetModificationTime(file.Handle, file.ModificationTime); err < 0)
+    return Refusal(Failure::CannotSetDate, -err, "its date cannot be kept (" + Words(-err) + ")");
+  return {};
+}
+
+// Writes the record; a failure after some bytes went out puts the loaded
+// bytes back, so that a torn record is left only if that fails too.
+Error WriteRecord(LoadedFile& file, const config::ConfigRecord& record) {
+  FileServices& files = *file.Files;
+  size_t written = 0;
+  const int err = files.WriteAt(file.Handle, file.RecordPosition, record.Bytes.data(), config::RecordSize, written);
+  if (err == 0 && written == config::RecordSize) return {};
+  const int why = err < 0 ? -err : EIO;
+  std::string reason = Words(why) + " while writing; ";
+  if (written == 0) {
+    reason += "nothing written";
+  } else {
+    size_t back = 0;
+    const bool restored = files.WriteAt(file.Handle, file.RecordPosition, &file.Tail[file.RecordOffset],
+                                        config::RecordSize, back) == 0;
+    reason += restored ? "the record as it was put back" : "the record may be torn";
+  }
+  return Fail(Failure::WriteFailed, ExitWriteFailure, why, std::move(reason));
+}
+
+Error SaveToFile(LoadedFile& file, const config::ConfigRecord& record) {
+  FileServices& files = *file.Files;
+  if (Error e = CheckFileBeforeWrite(file)) return e;
+  Error e = WriteRecord(file, record);
+  if (!e) {
+    // "Changes Saved" must mean the bytes are stored.
+    if (const int err = files.Flush(file.Handle); err < 0)
+      e = Fail(Failure::NotFlushed, ExitWriteFailure, -err,
+               Words(-err) + " while storing the record; it may not be on the disk");
+  }
+  // The write moved the date, also when it failed.
+  const int timeErr = files.SetModificationTime(file.Handle, file.ModificationTime);
+  if (!e && timeErr < 0)
+    e = Fail(Failure::CannotSetDate, ExitWriteFailure, -timeErr,
+             "the record was written but its date not put back (" + Words(-timeErr) + ")");
+  return e;
+}
+
+Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record) {
+  FileServices& files = *file.Files;
+  // Writing past the end of a shrunk image would grow it back.
+  FileStatus now;
+  if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
+  const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
+  if (now.Length < end)
+    return Refusal(Failure::Changed, 0,
+                   "is now " + std::to_string(now.Length) + " bytes, too short for the record at " +
+                       std::to_string(file.RecordPosition),
+                   true);
+  int64_t limit = INT64_MAX;
+  if (files.FileSizeLimit(limit) == 0 && end > limit)
+    return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
+  if (Error e = WriteRecord(file, record)) return e;
+  if (const int err = files.Flush(file.Handle); err < 0)
+    return Fail(Failure::NotFlushed, ExitWriteFailure, -err,
+                Words(-err) + " while storing the record; it may not be stored");
+  return {};
+}
+
+}  // namespace
+
+int OsErrorExitCode(int err) {
+  // 1 to 4 would read as the statuses 1 to 4: they move to 251 to 254.
+  if (err >= 1 && err <= 4) return 250 + err;
+  if (err >= 5 && err <= 239) return err;
+  return 249;
+}
+
+std::string Describe(const Error& error, std::string_view displayName) {
+  std::string out(displayName);
+  out += error.NameLeads ? " " : ": ";
+  out += error.Reason;
+  return out;
+}
+
+LoadedFile::~LoadedFile() { Close(); }
+
+LoadedFile::LoadedFile(LoadedFile&& other) noexcept { *this = std::move(other); }
+
+LoadedFile& LoadedFile::operator=(LoadedFile&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  Files = other.Files;
+  Handle = std::exchange(other.Handle, -1);
+  MemoryImage = other.MemoryImage;
+  Path = std::move(other.Path);
+  Tail = other.Tail;
+  BytesRead = other.BytesRead;
+  RecordOffset = other.RecordOffset;
+  RecordPosition = other.RecordPosition;
+  Length = other.Length;
+  ModificationTime = other.ModificationTime;
+  Device = other.Device;
+  Inode = other.Inode;
+  return *this;
+}
+
+config::ConfigRecord LoadedFile::Record() const {
+  config::ConfigRecord r;
+  r.CopyFrom(&Tail[RecordOffset]);
+  return r;
+}
+
+bool LoadedFile::Differs(const config::ConfigRecord& record) const { return !record.SameAs(&Tail[RecordOffset]); }
+
+int LoadedFile::Close() {
+  if (Handle < 0 || Files == nullptr) return 0;
+  return Files->Close(std::exchange(Handle, -1));
+}
+
+std::optional<size_t> FindRecord(const uint8_t* bytes, size_t count) {
+  for (size_t stop = count >= 21 ? count - 20 : 0; stop > 0; --stop) {
+    const size_t offset = stop - 1;
+    if (offset + config::RecordSize <= count && config::HasSignatureAt(bytes + offset)) return offset;
+  }
+  return std::nullopt;
+}
+
+Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& files) {
+  out = LoadedFile{};
+  out.Files = &files;
+  out.Path = path;
+  const int handle = files.Open(path);
+  if (handle < 0) return Fail(Failure::CannotOpen, ExitNotFound, -handle, Words(-handle));
+  out.Handle = handle;
+  FileStatus st;
+  if (const int err = files.Status(handle, st); err < 0) {
+    out.Close();
+    return SystemError(-err);
+  }
+  out.Device = st.Device;
+  out.Inode = st.Inode;
+  out.Length = st.Length;
+  out.ModificationTime = st.ModificationTime;
+  Error e;
+  if (!st.Regular) {
+    e = Fail(Failure::NotRegular, ExitNoRecord, 0, "not a regular file");
+  } else if (st.Length < static_cast<int64_t>(TailSize)) {
+    e = Fail(Failure::TooShort, ExitNoRecord, 0,
+             std::to_string(st.Length) + " bytes, shorter than " + std::to_string(TailSize));
+  } else {
+    const int64_t tailStart = st.Length - static_cast<int64_t>(TailSize);
+    const ssize_t n = files.ReadAt(handle, tailStart, out.Tail.data(), TailSize);
+    if (n < 0) {
+      out.Close();
+      return SystemError(static_cast<int>(-n));
+    }
+    out.BytesRead = static_cast<uint16_t>(n);
+    if (const auto at = FindRecord(out.Tail.data(), out.BytesRead)) {
+      out.RecordOffset = static_cast<uint16_t>(*at);
+      out.RecordPosition = tailStart + static_cast<int64_t>(*at);
+      return {};
+    }
+    e = Fail(Failure::NoRecord, ExitNoRecord, 0,
+             "no configuration record in its last " + std::to_string(TailSize) + " bytes");
+    if (const int err = out.Close(); err < 0) return SystemError(-err);
+  }
+  out.Close();
+  return e;
+}
+
+Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files) {
+  out = LoadedFile{};
+  out.Files = &files;
+  out.Path = path;
+  out.MemoryImage = true;
+  out.RecordPosition = offset;
+  const int handle = files.Open(path);
+  if (handle < 0) return Fail(Failure::CannotOpen, ExitImageUnusable, -handle, Words(-handle));
+  out.Handle = handle;
+  FileStatus st;
+  if (const int err = files.Status(handle, st); err < 0) {
+    out.Close();
+    return SystemError(-err);
+  }
+  out.Length = st.Length;
+  out.Device = st.Device;
+  out.Inode = st.Inode;
+  out.ModificationTime = st.ModificationTime;
+  const Error tooShort = Fail(Failure::TooShort, ExitImageTooShort, 0,
+                              std::to_string(st.Length) + " bytes, too short for the record at " +
+                                  std::to_string(offset));
+  if (st.Length < static_cast<int64_t>(offset) + static_cast<int64_t>(config::RecordSize)) {
+    out.Close();
+    return tooShort;
+  }
+  const ssize_t n = files.ReadAt(handle, offset, out.Tail.data(), config::RecordSize);
+  if (n < 0) {
+    out.Close();
+    return SystemError(static_cast<int>(-n));
+  }
+  if (n < static_cast<ssize_t>(config::RecordSize)) {
+    out.Close();
+    return tooShort;
+  }
+  out.BytesRead = config::RecordSize;
+  // Only a record at the address itself can be written back there.
+  if (!FindRecord(out.Tail.data(), out.BytesRead)) {
+    out.Close();
+    return Fail(Failure::NoRecord, ExitNoRecord, 0, "no configuration record at " + std::to_string(offset));
+  }
+  return {};
+}
+
+Error Save(LoadedFile& file, const config::ConfigRecord& record) {
+  if (file.Handle < 0 || file.Files == nullptr)
+    return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "not open; nothing written");
+  Error e = file.MemoryImage ? SaveToImage(file, record) : SaveToFile(file, record);
+  if (!file.MemoryImage) file.Files->Unlock(file.Handle);
+  // After the flush a failing close loses nothing.
+  file.Close();
+  if (!e) record.CopyTo(&file.Tail[file.RecordOffset]);
+  return e;
+}
+
+}  // namespace store
