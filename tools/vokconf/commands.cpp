@@ -1,0 +1,293 @@
+#include "commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "settings_text.h"
+#include "store/store.h"
+
+namespace vokconf {
+namespace {
+
+constexpr const char* DefaultFile = "VOK.EXE";
+
+// Per-file outcomes: the first failing file's code is the run's.
+class Outcome {
+ public:
+  explicit Outcome(Streams io) : io_(io) {}
+
+  void Fail(int code, const std::string& message) {
+    io_.Err << "vokconf: " << store::PrintableName(message, io_.Utf8) << '\n';
+    if (code_ == 0) code_ = code;
+  }
+  void FileFailed(const store::Error& e, int code, const std::string& name) {
+    Fail(code, store::Describe(e, name));
+  }
+  int Code() const { return code_; }
+  std::string Shown(const std::string& name) const { return store::PrintableName(name, io_.Utf8); }
+
+ private:
+  Streams io_;
+  int code_ = 0;
+};
+
+// The load's failures as vokconf reports them: 4 when the file cannot be
+// opened or read, 2 when it holds no record.
+int LoadCode(const store::Error& e) {
+  return e.ExitCode == store::ExitNoRecord ? store::ExitNoRecord : store::ExitNotFound;
+}
+
+bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome) {
+  const store::Error e = store::LoadEditorFile(path, file);
+  if (e) outcome.FileFailed(e, LoadCode(e), path);
+  return !e;
+}
+
+bool IsSettingByte(size_t offset) {
+  for (const config::Setting& s : config::Settings)
+    if (s.At.Offset == offset) return true;
+  return false;
+}
+
+// "key old -> new, ..." for the settings that differ; other bytes of the
+// record (a factory restore's) are named last.
+std::string ChangeText(const config::ConfigRecord& before, const config::ConfigRecord& after) {
+  std::string out;
+  for (const config::Setting* s : Differences(before, after)) {
+    if (!out.empty()) out += ", ";
+    out += s->Name;
+    out += ' ';
+    out += ValueText(*s, before.At(s->At));
+    out += " -> ";
+    out += ValueText(*s, after.At(s->At));
+  }
+  bool others = false;
+  for (size_t i = 0; i < config::RecordSize; ++i)
+    if (before[i] != after[i] && !IsSettingByte(i)) others = true;
+  if (others) out += out.empty() ? "other bytes of the record" : ", other bytes of the record";
+  return out;
+}
+
+// Loads each file, changes its record and saves it when it changed.
+template <typename Change>
+void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
+  for (const std::string& path : paths) {
+    store::LoadedFile file;
+    if (!Load(path, file, outcome)) continue;
+    const config::ConfigRecord before = file.Record();
+    config::ConfigRecord after = before;
+    change(after);
+    if (!file.Differs(after)) continue;  // already holds it: no write, no date touched
+    if (!dryRun) {
+      if (const store::Error e = store::Save(file, after)) {
+        outcome.FileFailed(e, store::ExitWriteFailure, path);
+        continue;
+      }
+    }
+    io.Out << outcome.Shown(path) << ": " << ChangeText(before, after) << '\n';
+  }
+}
+
+void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome& outcome) {
+  for (const std::string& path : paths) {
+    store::LoadedFile file;
+    if (!Load(path, file, outcome)) continue;
+    const config::ConfigRecord r = file.Record();
+    file.Close();
+    // JSON strings must be UTF-8, whatever the locale.
+    if (json)
+      io.Out << JsonLine(r, store::PrintableName(path, true));
+    else
+      io.Out << TomlText(r, outcome.Shown(path));
+  }
+}
+
+bool ReadSettings(const std::string& source, Streams io, Assignments& out, Outcome& outcome) {
+  std::string text;
+  if (source == "-") {
+    text.assign(std::istreambuf_iterator<char>(io.In), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+      outcome.Fail(exit_code::BadSettings, source + ": cannot be read: " + std::strerror(errno));
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      outcome.Fail(exit_code::BadSettings, source + ": cannot be read");
+      return false;
+    }
+  }
+  Parsed p = ParseSettingsFile(text, source == "-" ? "(standard input)" : source);
+  if (!p.Error.empty()) {
+    outcome.Fail(exit_code::BadSettings, p.Error);
+    return false;
+  }
+  out = std::move(p.Values);
+  return true;
+}
+
+void Diff(const std::string& a, const std::string& b, Streams io, Outcome& outcome, bool& differ) {
+  store::LoadedFile fa, fb;
+  const bool okA = Load(a, fa, outcome);
+  const bool okB = Load(b, fb, outcome);
+  if (!okA || !okB) return;
+  const config::ConfigRecord ra = fa.Record(), rb = fb.Record();
+  fa.Close();
+  fb.Close();
+  const auto differences = Differences(ra, rb);
+  for (const config::Setting* s : differences)
+    io.Out << s->Name << ": " << ValueText(*s, ra.At(s->At)) << " vs " << ValueText(*s, rb.At(s->At)) << '\n';
+  differ = !differences.empty();
+}
+
+void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, bool& odd) {
+  for (const std::string& path : paths) {
+    store::LoadedFile file;
+    if (!Load(path, file, outcome)) continue;
+    const config::ConfigRecord r = file.Record();
+    const std::string name = outcome.Shown(path);
+    io.Out << name << ": record at byte " << file.RecordPosition << " of " << file.Length << ", "
+           << (file.Length - file.RecordPosition) << " from the end\n";
+    for (const config::Setting& s : config::Settings) {
+      const unsigned v = r.At(s.At);
+      if (s.Type == config::Kind::Flag && v > 1) {
+        io.Out << name << ": " << s.Name << " holds " << v << ", neither 0 nor 1 (shown as on)\n";
+        odd = true;
+      } else if (s.Type != config::Kind::Flag && v > config::MaxColour(s.Type)) {
+        io.Out << name << ": " << s.Name << " holds " << v << ", beyond " << unsigned{config::MaxColour(s.Type)}
+               << '\n';
+        odd = true;
+      }
+    }
+    file.Close();
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, Streams io) {
+  CLI::App app{"Shows and changes the settings that the VOK editor keeps in its program file.", "vokconf"};
+  app.require_subcommand(1, 1);
+  app.footer("Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
+             "4 cannot be opened, 64 bad command line, 65 bad settings file. See vokconf(1).");
+
+  bool json = false, dryRun = false;
+  std::vector<std::string> files, words;
+  std::string one, two;
+
+  auto* show = app.add_subcommand("show", "Print the settings as TOML (or one JSON line per file)");
+  show->add_flag("--json", json, "One JSON object per file and line");
+  show->add_option("FILE", files, "Editor files (default VOK.EXE)");
+
+  auto* set = app.add_subcommand("set", "Change the named settings and save");
+  set->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  set->add_option("FILE", one, "Editor file")->required();
+  set->add_option("KEY=VALUE", words, "Settings, e.g. text.foreground=yellow")->required();
+
+  auto* apply = app.add_subcommand("apply", "Apply a settings file to each FILE");
+  apply->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  apply->add_option("SETTINGS", one, "Settings file in TOML, - for standard input")->required();
+  apply->add_option("FILE", files, "Editor files")->required();
+
+  auto* copy = app.add_subcommand("copy", "Copy the 32 settings of FROM onto each TO");
+  copy->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  copy->add_option("FROM", one, "Editor file to copy from")->required();
+  copy->add_option("TO", files, "Editor files to change")->required();
+
+  auto* diff = app.add_subcommand("diff", "Print the settings that differ between A and B");
+  diff->add_option("A", one, "Editor file")->required();
+  diff->add_option("B", two, "Editor file")->required();
+
+  auto* factory = app.add_subcommand("factory", "Put the factory settings back, as the menu's restore does");
+  factory->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  factory->add_option("FILE", files, "Editor files")->required();
+
+  auto* check = app.add_subcommand("check", "Find the record and name every odd byte in it");
+  check->add_option("FILE", files, "Editor files")->required();
+
+  // CLI11 would only say that a command is missing.
+  if (args.empty()) {
+    io.Err << "vokconf: no command given\nRun 'vokconf --help' for usage.\n";
+    return exit_code::Usage;
+  }
+  if (args[0].empty() || args[0][0] != '-') {
+    bool known = false;
+    for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == args[0];
+    if (!known) {
+      io.Err << "vokconf: unknown command '" << store::PrintableName(args[0], io.Utf8)
+             << "'\nRun 'vokconf --help' for usage.\n";
+      return exit_code::Usage;
+    }
+  }
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    io.Out << app.help();  // the command's own, after its name
+    return exit_code::Ok;
+  } catch (const CLI::CallForAllHelp&) {
+    io.Out << app.help("", CLI::AppFormatMode::All);
+    return exit_code::Ok;
+  } catch (const CLI::ParseError& e) {
+    io.Err << "vokconf: " << store::PrintableName(e.what(), io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
+    return exit_code::Usage;
+  }
+
+  Outcome outcome(io);
+  bool odd = false;
+  if (show->parsed()) {
+    if (files.empty()) files.push_back(DefaultFile);
+    if (!json && files.size() > 1) {
+      io.Err << "vokconf: show prints one file as TOML; --json prints several\n";
+      return exit_code::Usage;
+    }
+    Show(files, json, io, outcome);
+  } else if (set->parsed()) {
+    Assignments wanted;
+    for (const std::string& w : words) {
+      Parsed p = ParseAssignmentWord(w);
+      if (!p.Error.empty()) {
+        io.Err << "vokconf: " << store::PrintableName(p.Error, io.Utf8) << '\n';
+        return exit_code::Usage;
+      }
+      wanted.insert(wanted.end(), p.Values.begin(), p.Values.end());
+    }
+    ChangeFiles({one}, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+  } else if (apply->parsed()) {
+    Assignments wanted;
+    if (ReadSettings(one, io, wanted, outcome))
+      ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+  } else if (copy->parsed()) {
+    store::LoadedFile from;
+    if (Load(one, from, outcome)) {
+      const Assignments wanted = AllSettingsOf(from.Record());
+      from.Close();
+      ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+    }
+  } else if (diff->parsed()) {
+    Diff(one, two, io, outcome, odd);
+  } else if (factory->parsed()) {
+    ChangeFiles(files, dryRun, io, outcome, [](config::ConfigRecord& r) {
+      r = config::FactoryRestored(r, config::CompiledInRecord());
+    });
+  } else if (check->parsed()) {
+    Check(files, io, outcome, odd);
+  }
+
+  io.Out.flush();
+  if (!io.Out) {
+    io.Err << "vokconf: standard output: cannot be written\n";
+    return exit_code::OutputFailed;
+  }
+  if (outcome.Code() != 0) return outcome.Code();
+  return odd ? exit_code::Differs : exit_code::Ok;
+}
+
+}  // namespace vokconf
