@@ -105,6 +105,8 @@ struct FileCase {
   const char* Error;  // what the message holds; empty: accepted
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.Name; }
+
 const FileCase kFiles[] = {
     {"subset", "# mine\nruler.foreground = \"light-gray\"\nalpha-filter = \"on\"\n", ""},
     {"tables", "[ruler]\nforeground = 7\nbackground = \"LIGHT_GRAY\"\n[text]\nforeground = 15\n", ""},

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "config/config_record.h"
+#include "kit/scripted_keys.h"
+#include "screens/screens.h"
+#include "testdata.h"
+
+namespace {
+
+namespace f = config::field;
+constexpr size_t kSize = 4096, kAt = 200;                    // the record's place in the tail
+constexpr size_t kRecord = kSize - testdata::TailSize + kAt;  // and in the file
+
+class Scratch {
+ public:
+  Scratch() {
+    char name[] = "/tmp/vokconf-test-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct Result {
+  int Code;
+  std::string Out, Err;
+};
+
+class VokconfTest : public ::testing::Test {
+ protected:
+  std::string Editor(const std::string& name, const config::ConfigRecord& r = testdata::DistinctRecord()) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(testdata::WriteFile(path, testdata::EditorFileWithRecord(kSize, kAt, r)));
+    return path;
+  }
+  std::string Text(const std::string& name, const std::string& text) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(testdata::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end())));
+    return path;
+  }
+  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int code = vokconf::Run(args, {in, out, err, true});
+    return {code, out.str(), err.str()};
+  }
+  static config::ConfigRecord RecordOf(const std::string& path) {
+    const auto bytes = testdata::ReadFile(path);
+    config::ConfigRecord r;
+    r.CopyFrom(bytes.data() + kRecord);
+    return r;
+  }
+  // A write shows in the change time, even though the save keeps the date.
+  static timespec ChangeTime(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_ctim;
+  }
+  static bool Same(timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+  Scratch dir;
+};
+
+struct SetCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  int Code;
+  std::vector<std::pair<size_t, uint8_t>> Bytes;  // record offset, value after
+  const char* Message;                            // what standard error names
+};
+
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.Name; }
+
+const SetCase kSets[] = {
+    {"dashes", {"ruler.foreground=light-gray"}, 0, {{14, 7}}, ""},
+    {"run_together", {"text.background=LightGray", "overall-background=7"}, 0, {{22, 7}, {13, 7}}, ""},
+    {"underscores", {"help-screen.foreground=DARK_GRAY"}, 0, {{37, 8}}, ""},
+    {"numbers", {"border.foreground=15", "border.background=0"}, 0, {{25, 15}, {26, 0}}, ""},
+    {"switches",
+     {"alpha-filter=YES", "grouped-hex=on", "decimal-addresses=1", "reuse-find-strings=off", "snow-checking=True"},
+     0,
+     {{131, 1}, {132, 1}, {133, 1}, {136, 0}, {130, 1}},
+     ""},
+    {"later_wins", {"text.foreground=red", "text.foreground=blue"}, 0, {{19, 1}}, ""},
+    {"no_equals", {"ruler.foreground=red", "ruler"}, 64, {}, "'ruler' is not KEY=VALUE"},
+    {"unknown_key", {"rulers.foreground=red"}, 64, {}, "unknown setting 'rulers.foreground'"},
+    {"key_case", {"Ruler.Foreground=red"}, 64, {}, "unknown setting 'Ruler.Foreground'"},
+    {"empty_key", {"=red"}, 64, {}, "unknown setting ''"},
+    {"bad_name", {"alpha-filter=on", "ruler.foreground=Purple"}, 64, {}, "bad value 'Purple' for ruler.foreground"},
+    {"foreground_for_background", {"text.background=White"}, 64, {}, "bad value 'White' for text.background"},
+    {"overall_range", {"overall-background=8"}, 64, {}, "bad value '8' for overall-background"},
+    {"foreground_range", {"ruler.foreground=16"}, 64, {}, "bad value '16'"},
+    {"switch_two", {"alpha-filter=2"}, 64, {}, "bad value '2' for alpha-filter"},
+    {"empty_value", {"alpha-filter="}, 64, {}, "bad value '' for alpha-filter"},
+    {"control_shown", {"text.foreground=\x1b[31m"}, 64, {}, "bad value '?[31m'"},
+    {"unknown_option", {"--force", "ruler.foreground=red"}, 64, {}, "--force"},
+    {"no_settings", {}, 64, {}, "KEY=VALUE"},
+};
+
+class SetWords : public VokconfTest, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(SetWords, ChangeTheirBytesOrNothingAtAll) {
+  const SetCase& c = GetParam();
+  const std::string path = Editor("VOK.EXE");
+  const auto before = testdata::ReadFile(path);
+  std::vector<std::string> args = {"set", path};
+  args.insert(args.end(), c.Words.begin(), c.Words.end());
+  const Result r = Run(args);
+  EXPECT_EQ(r.Code, c.Code) << r.Err;
+  auto expected = before;
+  for (const auto& [offset, value] : c.Bytes) expected[kRecord + offset] = value;
+  EXPECT_EQ(testdata::ReadFile(path), expected);
+  if (c.Code == 0) {
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out.rfind(path + ": ", 0), 0u) << r.Out;
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 1);
+  } else {
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetWords, ::testing::ValuesIn(kSets),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(VokconfTest, ChangedFilesGetOneLineAndSettingsAlreadyHeldAreNotWritten) {
+  const std::string a = Editor("A.EXE"), b = Editor("B.EXE");
+  const std::string settings = Text("s.toml", "text.foreground = \"Yellow\"\nalpha-filter = true\n");
+  Run({"set", b, "text.foreground=yellow"});
+  const timespec bTime = ChangeTime(b);
+  const Result first = Run({"apply", settings, a, b});
+  EXPECT_EQ(first.Code, 0);
+  EXPECT_EQ(first.Out, a + ": text.foreground \"Green\" -> \"Yellow\", alpha-filter false -> true\n" + b +
+                           ": alpha-filter false -> true\n");
+  const timespec aTime = ChangeTime(a);
+  const auto aBytes = testdata::ReadFile(a);
+  const Result second = Run({"apply", "-", a, b}, "text.foreground = 14\nalpha-filter = \"yes\"\n");
+  EXPECT_EQ(second.Code, 0);
+  EXPECT_EQ(second.Out, "");
+  EXPECT_TRUE(Same(ChangeTime(a), aTime)) << "no write at all";
+  EXPECT_EQ(testdata::ReadFile(a), aBytes);
+  EXPECT_FALSE(Same(ChangeTime(b), bTime));
+}
+
+TEST_F(VokconfTest, AnOptionAlreadyOnIsNotRewrittenAsOne) {
+  config::ConfigRecord r = testdata::DistinctRecord();
+  r.At(f::GroupedHex) = 2;
+  const std::string path = Editor("VOK.EXE", r);
+  const timespec before = ChangeTime(path);
+  EXPECT_EQ(Run({"set", path, "grouped-hex=on"}).Out, "");
+  EXPECT_TRUE(Same(ChangeTime(path), before));
+  EXPECT_EQ(RecordOf(path).At(f::GroupedHex), 2);
+}
+
+TEST_F(VokconfTest, DryRunPrintsTheSameLinesAndWritesNothing) {
+  const std::string a = Editor("A.EXE");
+  const std::string settings = Text("s.toml", "border.background = \"blue\"\n");
+  const auto bytes = testdata::ReadFile(a);
+  const timespec time = ChangeTime(a);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"apply", "--dry-run", settings, a}, {"set", "-n", a, "border.background=blue"}, {"factory", "-n", a}}) {
+    SCOPED_TRACE(args[0]);
+    const Result dry = Run(args);
+    EXPECT_EQ(dry.Code, 0);
+    EXPECT_NE(dry.Out.find(a + ": "), std::string::npos);
+    EXPECT_EQ(testdata::ReadFile(a), bytes);
+    EXPECT_TRUE(Same(ChangeTime(a), time));
+  }
+  const Result dry = Run({"apply", "--dry-run", settings, a});
+  const Result real = Run({"apply", settings, a});
+  EXPECT_EQ(real.Out, dry.Out);
+  EXPECT_NE(testdata::ReadFile(a), bytes);
+}
+
+TEST_F(VokconfTest, AFailingFileDoesNotStopTheOthersAndGivesTheFirstFailuresCode) {
+  const std::string good1 = Editor("GOOD1.EXE"), good2 = Editor("GOOD2.EXE");
+  const std::string shortFile = dir.File("SHORT.EXE"), bare = dir.File("BARE.EXE");
+  testdata::WriteFile(shortFile, testdata::Filler(300));
+  testdata::WriteFile(bare, testdata::Filler(kSize));
+  const std::string missing = dir.File("MISSING.EXE");
+  const std::string settings = Text("s.toml", "snow-checking = true\n");
+
+  const Result r = Run({"apply", settings, good1, shortFile, missing, bare, good2});
+  EXPECT_EQ(r.Code, 2) << "the short file failed first";
+  EXPECT_EQ(r.Out, good1 + ": snow-checking false -> true\n" + good2 + ": snow-checking false -> true\n");
+  std::istringstream lines(r.Err);
+  std::string line;
+  std::vector<std::string> errs;
+  while (std::getline(lines, line)) errs.push_back(line);
+  ASSERT_EQ(errs.size(), 3u) << r.Err;
+  EXPECT_EQ(errs[0].rfind("vokconf: " + shortFile, 0), 0u);
+  EXPECT_NE(errs[0].find("300 bytes"), std::string::npos) << errs[0];
+  EXPECT_EQ(errs[1], "vokconf: " + missing + ": No such file or directory");
+  EXPECT_EQ(errs[2].rfind("vokconf: " + bare, 0), 0u);
+  EXPECT_NE(errs[2].find("no configuration record"), std::string::npos) << errs[2];
+
+  EXPECT_EQ(Run({"show", "--json", missing, good1}).Code, 4);
+  EXPECT_EQ(Run({"factory", good1, bare}).Code, 2);
+  EXPECT_EQ(Run({"copy", missing, good1}).Code, 4);
+}
+
+TEST_F(VokconfTest, ABadSettingsFileTouchesNoFile) {
+  const std::string a = Editor("A.EXE");
+  const auto bytes = testdata::ReadFile(a);
+  const std::string bad = Text("bad.toml", "ruler.foreground = \"Red\"\nruler.glow = 1\n");
+  Result r = Run({"apply", bad, a});
+  EXPECT_EQ(r.Code, 65);
+  EXPECT_EQ(r.Err, "vokconf: " + bad + ":2: unknown setting 'ruler.glow'\n");
+  r = Run({"apply", "-", a}, "[ruler\n");
+  EXPECT_EQ(r.Code, 65);
+  EXPECT_EQ(r.Err.rfind("vokconf: (standard input):1:", 0), 0u) << r.Err;
+  r = Run({"apply", dir.File("none.toml"), a});
+  EXPECT_EQ(r.Code, 65);
+  EXPECT_NE(r.Err.find("none.toml: cannot be read"), std::string::npos);
+  EXPECT_EQ(testdata::ReadFile(a), bytes);
+}
+
+TEST_F(VokconfTest, CopyCarriesEverySettingByteAndNothingElse) {
+  std::mt19937 rng(7);
+  config::ConfigRecord from;
+  for (auto& b : from.Bytes) b = static_cast<uint8_t>(rng());
+  for (size_t i = 0; i < 13; ++i) from[i] = config::CompiledInRecord()[i];
+  from.At(f::AlphaFilter) = 0;
+  from.At(f::GroupedHex) = 1;
+  const std::string a = Editor("FROM.EXE", from), b = Editor("TO.EXE");
+  const config::ConfigRecord to = RecordOf(b);
+  EXPECT_EQ(Run({"copy", a, b}).Code, 0);
+  const config::ConfigRecord got = RecordOf(b);
+  for (size_t i = 0; i < config::RecordSize; ++i) {
+    const config::Setting* s = nullptr;
+    for (const auto& x : config::Settings)
+      if (x.At.Offset == i) s = &x;
+    if (s == nullptr)
+      EXPECT_EQ(got[i], to[i]) << i;
+    else if (s->Type != config::Kind::Flag)
+      EXPECT_EQ(got[i], from[i]) << s->Name;  // out-of-list colours too
+    else
+      EXPECT_EQ(got[i] != 0, from[i] != 0) << s->Name;
+  }
+  EXPECT_EQ(Run({"diff", a, b}).Code, 0);
+}
+
+TEST_F(VokconfTest, DiffNamesEachDifferingSettingWithBothValues) {
+  config::ConfigRecord x = testdata::DistinctRecord(), y = x;
+  y.At(f::PromptLineFg) = 200;
+  y.At(f::EbcdicTranslation) = 1;
+  x.At(f::GroupedHex) = 1;
+  y.At(f::GroupedHex) = 3;  // both on: no difference
+  const std::string a = Editor("A.EXE", x), b = Editor("B.EXE", y);
+  const Result r = Run({"diff", a, b});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, "prompt-line.foreground: \"Light Blue\" vs 200\nebcdic-translation: false vs true\n");
+  const Result same = Run({"diff", a, a});
+  EXPECT_EQ(same.Code, 0);
+  EXPECT_EQ(same.Out, "");
+  EXPECT_EQ(Run({"diff", a, dir.File("none")}).Code, 4);
+}
+
+TEST_F(VokconfTest, CheckSaysWhereTheRecordLiesAndNamesOddBytes) {
+  config::ConfigRecord odd = testdata::DistinctRecord();
+  odd.At(f::TextFg) = 16;
+  odd.At(f::OverallBackground) = 8;
+  odd.At(f::SnowChecking) = 2;
+  const std::string sound = Editor("SOUND.EXE"), a = Editor("ODD.EXE", odd);
+  Result r = Run({"check", sound});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_EQ(r.Out, sound + ": record at byte 3846 of 4096, 250 from the end\n");
+  r = Run({"check", a, sound});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, a + ": record at byte 3846 of 4096, 250 from the end\n" + a +
+                       ": overall-background holds 8, beyond 7\n" + a + ": text.foreground holds 16, beyond 15\n" + a +
+                       ": snow-checking holds 2, neither 0 nor 1 (shown as on)\n" + sound +
+                       ": record at byte 3846 of 4096, 250 from the end\n");
+  EXPECT_EQ(Run({"check", a, dir.File("none")}).Code, 4) << "a failing file's code comes before 1";
+}
+
+// The menu's restore, run headless on the same record: choose "Restore To
+// Factory Settings" (B) in the factory menu.
+config::ConfigRecord MenuRestore(const config::ConfigRecord& r) {
+  kit::Screen screen(25);
+  kit::ScriptedKeys keys;
+  config::ConfigRecord working = r;
+  const config::ConfigRecord factory = config::CompiledInRecord();
+  screens::SetupMenus menus;
+  screens::Context ctx{screen, keys, working, factory, menus};
+  screens::SetAllMenuDefaults(ctx);
+  screens::PrepareMenus(ctx);
+  keys.Add('B');
+  screens::FactoryRestore(ctx);
+  return working;
+}
+
+TEST_F(VokconfTest, FactoryGivesTheMenusRestoreByteForByte) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    config::ConfigRecord r;
+    for (auto& b : r.Bytes) b = static_cast<uint8_t>(rng());
+    for (size_t i = 1; i < 13; ++i) r[i] = config::CompiledInRecord()[i];
+    if (round == 0) r[f::OpaqueText55.Offset] = 200;  // a length beyond the field
+    const std::string path = Editor("VOK.EXE", r);
+    auto expected = testdata::ReadFile(path);
+    const config::ConfigRecord restored = MenuRestore(r);
+    restored.CopyTo(expected.data() + kRecord);
+    const Result out = Run({"factory", path});
+    EXPECT_EQ(out.Code, 0) << out.Err;
+    EXPECT_EQ(testdata::ReadFile(path), expected);
+    EXPECT_EQ(Run({"factory", path}).Out, "") << "a second restore finds nothing to do";
+  }
+}
+
+TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
+  const std::string a = Editor("A.EXE");
+  EXPECT_EQ(Run({}).Code, 64);
+  Result r = Run({"frob", a});
+  EXPECT_EQ(r.Code, 64);
+  EXPECT_NE(r.Err.find("'frob'"), std::string::npos);
+  r = Run({"show", "--jsn", a});
+  EXPECT_EQ(r.Code, 64);
+  EXPECT_NE(r.Err.find("--jsn"), std::string::npos) << r.Err;
+  r = Run({"diff", a});
+  EXPECT_EQ(r.Code, 64);
+  EXPECT_EQ(Run({"show", a, a}).Code, 64);
+  r = Run({"--help"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_NE(r.Out.find("factory"), std::string::npos);
+  r = Run({"apply", "--help"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_NE(r.Out.find("vokconf apply"), std::string::npos);
+}
+
+}  // namespace
