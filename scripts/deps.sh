@@ -13,5 +13,5 @@ vok_need_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-VOK_BUILD_PACKAGES=(cmake ninja-build g++ libncurses-dev)
+VOK_BUILD_PACKAGES=(cmake ninja-build g++ libncurses-dev libcli11-dev libtomlplusplus-dev)
 VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev dpkg-dev perl procps man-db)

@@ -98,7 +98,7 @@ const SetCase kSets[] = {
     {"key_case", {"Ruler.Foreground=red"}, 64, {}, "unknown setting 'Ruler.Foreground'"},
     {"empty_key", {"=red"}, 64, {}, "unknown setting ''"},
     {"bad_name", {"alpha-filter=on", "ruler.foreground=Purple"}, 64, {}, "bad value 'Purple' for ruler.foreground"},
-    {"foreground_for_background", {"text.background=White"}, 64, {}, "bad value 'White' for text.background"},
+    {"fg_for_bg", {"text.background=White"}, 64, {}, "bad value 'White' for text.background"},
     {"overall_range", {"overall-background=8"}, 64, {}, "bad value '8' for overall-background"},
     {"foreground_range", {"ruler.foreground=16"}, 64, {}, "bad value '16'"},
     {"switch_two", {"alpha-filter=2"}, 64, {}, "bad value '2' for alpha-filter"},

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The real vokconf binary as a user and a provisioning script call it: exit
+# codes, output, file bytes and dates; then its installation (man page and
+# completion).
+#   vokconf_e2e.sh VOKCONF MKEDITOR BUILD-DIR
+set -u
+VOKCONF=$(realpath "$1") MKEDITOR=$(realpath "$2") BUILD=$(realpath "$3")
+WORK=$(mktemp -d /tmp/vokconf-e2e-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+passes=0 fails=0
+ok() { passes=$((passes + 1)); }
+bad() { fails=$((fails + 1)); echo "FAIL: $*"; }
+expect() {  # expect NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then ok; else bad "$name"; fi
+}
+run() {  # run ARGS...: sets code, out, err
+  "$VOKCONF" "$@" >"$WORK/.out" 2>"$WORK/.err"
+  code=$?
+  out=$(cat "$WORK/.out") err=$(cat "$WORK/.err")
+}
+stamp() { stat -c '%y %z %s' "$1"; }  # date, change time, length
+
+"$MKEDITOR" VOK.EXE
+touch -d '2001-02-03 04:05:06.123456789' VOK.EXE
+cp -p VOK.EXE ORIGINAL.EXE
+
+# show: the default file, and TOML that round-trips through apply unchanged.
+run show
+expect "show exit" [ "$code" -eq 0 ]
+expect "show first lines" [ "$(printf '%s\n' "$out" | head -3)" = $'# VOK settings of VOK.EXE\noverall-background = "Black"\nruler.foreground = "Cyan"' ]
+expect "show 33 lines" [ "$(printf '%s\n' "$out" | wc -l)" -eq 33 ]
+printf '%s\n' "$out" >settings.toml
+before=$(stamp VOK.EXE)
+run apply settings.toml VOK.EXE
+expect "apply of held settings: exit 0, no output" [ "$code" -eq 0 -a -z "$out" ]
+expect "apply of held settings: no write" [ "$(stamp VOK.EXE)" = "$before" ]
+
+# set: one line naming the file and the change; bytes beyond the record kept;
+# length and date kept.
+run set VOK.EXE text.foreground=yellow snow-checking=on
+expect "set exit and line" [ "$code" -eq 0 -a "$out" = 'VOK.EXE: text.foreground "Light Gray" -> "Yellow", snow-checking false -> true' ]
+expect "set keeps the date and length" [ "$(stat -c '%y %s' VOK.EXE)" = "$(stat -c '%y %s' ORIGINAL.EXE)" ]
+expect "set changes two bytes" [ "$(cmp -l VOK.EXE ORIGINAL.EXE | wc -l)" -eq 2 ]
+
+# A provisioning step: a dry run tells whether anything would change.
+cp -p ORIGINAL.EXE FLEET1.EXE
+cp -p ORIGINAL.EXE FLEET2.EXE
+"$VOKCONF" show VOK.EXE >wanted.toml
+before=$(stamp FLEET1.EXE)
+run apply --dry-run wanted.toml FLEET1.EXE FLEET2.EXE
+expect "dry run lists both" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ]
+expect "dry run writes nothing" [ "$(stamp FLEET1.EXE)" = "$before" ]
+"$VOKCONF" show VOK.EXE | "$VOKCONF" apply - FLEET1.EXE FLEET2.EXE >/dev/null
+run diff VOK.EXE FLEET2.EXE
+expect "after apply from a pipe: no difference" [ "$code" -eq 0 -a -z "$out" ]
+run diff ORIGINAL.EXE FLEET2.EXE
+expect "diff exit 1, one line each" [ "$code" -eq 1 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ]
+run apply --dry-run wanted.toml FLEET1.EXE FLEET2.EXE
+expect "second dry run: nothing to do" [ "$code" -eq 0 -a -z "$out" ]
+
+# copy, factory, check.
+cp -p ORIGINAL.EXE COPY.EXE
+run copy VOK.EXE COPY.EXE
+expect "copy" [ "$code" -eq 0 ] && cmp -s VOK.EXE COPY.EXE && ok || bad "copy gives the same file"
+run factory COPY.EXE
+expect "factory back to the made file" [ "$code" -eq 0 ] && cmp -s COPY.EXE ORIGINAL.EXE && ok || bad "factory bytes"
+run check VOK.EXE
+expect "check sound" [ "$code" -eq 0 -a "$out" = "VOK.EXE: record at byte 3846 of 4096, 250 from the end" ]
+
+# Failures: each file reported, the others done, the first failure's code.
+head -c 300 /dev/zero >SHORT.EXE
+cp -p ORIGINAL.EXE LAST.EXE
+run set --dry-run NONE.EXE alpha-filter=on
+expect "missing file: 4" [ "$code" -eq 4 -a "$err" = "vokconf: NONE.EXE: No such file or directory" ]
+run apply wanted.toml SHORT.EXE NONE.EXE LAST.EXE
+expect "short then missing: 2, last one done" [ "$code" -eq 2 -a "$(printf '%s\n' "$err" | wc -l)" -eq 2 -a -n "$out" ]
+cmp -s LAST.EXE VOK.EXE && ok || bad "the file after the failures was changed"
+# A file size limit below the record: the save refuses, nothing written.
+cp -p ORIGINAL.EXE LIMIT.EXE
+(ulimit -f 1; "$VOKCONF" set LIMIT.EXE alpha-filter=on >"$WORK/.out" 2>"$WORK/.err")
+code=$?
+expect "size limit: 3" [ "$code" -eq 3 ] && cmp -s LIMIT.EXE ORIGINAL.EXE && ok || bad "size limit: file changed: $(cat .err)"
+# Command-line and settings-file faults write nothing, not even the good part.
+cp -p ORIGINAL.EXE SAFE.EXE
+run set SAFE.EXE alpha-filter=on text.foreground=purple
+expect "bad value: 64 naming it" [ "$code" -eq 64 ] && [[ $err == *"'purple'"* ]] && ok || bad "message: $err"
+printf 'alpha-filter = true\nruler.colour = "Red"\n' >bad.toml
+run apply bad.toml SAFE.EXE
+expect "bad settings: 65 naming the line" [ "$code" -eq 65 -a "$err" = "vokconf: bad.toml:2: unknown setting 'ruler.colour'" ]
+run frobnicate SAFE.EXE
+expect "unknown command: 64" [ "$code" -eq 64 ] && [[ $err == *"'frobnicate'"* ]] && ok || bad "message: $err"
+cmp -s SAFE.EXE ORIGINAL.EXE && ok || bad "a refused command line wrote"
+# A name with control characters is shown with '?', never as a sequence.
+run show $'\e]2;TITLE\a.EXE'
+expect "control characters in names" [ "$code" -eq 4 -a "$err" = "vokconf: ?]2;TITLE?.EXE: No such file or directory" ]
+# A closed pipe ends the run without a kill by SIGPIPE.
+for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE"; done
+"$VOKCONF" show --json MANY*.EXE 2>/dev/null | head -c 10 >/dev/null
+rc=${PIPESTATUS[0]}
+expect "closed pipe: an exit code, not a signal ($rc)" [ "$rc" -lt 128 ]
+run show --json MANY1.EXE MANY2.EXE
+expect "json: a line per file" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [[ $out == '{"file":"MANY1.EXE","settings":{'* ]] && ok || bad "json: $out"
+run --help
+expect "help" [ "$code" -eq 0 ] && [[ $out == *"Usage: vokconf"* ]] && ok || bad "help: $out"
+
+# Installed: the binary, the page and the completion where bash-completion
+# looks for it, and all three work.
+prefix="$WORK/prefix"
+cmake --install "$BUILD" --prefix "$prefix" >/dev/null
+expect "installed binary" [ -x "$prefix/bin/vokconf" ]
+completion="$prefix/share/bash-completion/completions/vokconf"
+expect "installed completion" [ -f "$completion" ]
+if command -v man >/dev/null; then
+  page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vokconf.1" 2>&1)
+  for section in SYNOPSIS COMMANDS SETTINGS "EXIT STATUS" EXAMPLES; do
+    [[ $page == *"$section"* ]] && ok || bad "man page lacks $section"
+  done
+fi
+complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
+  bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
+}
+expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show set apply copy diff factory check --help " ]
+expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
+offered=$(complete_words "vokconf set VOK.EXE text.foreground=Li" | tr '\n' ' ')
+expect "completes colours ($offered)" [ "$offered" = "Light-Gray Light-Blue Light-Green Light-Cyan Light-Red Light-Magenta " ]
+offered=$(complete_words "vokconf set -n VOK.EXE ruler.background=L" | tr '\n' ' ')
+expect "backgrounds only ($offered)" [ "$offered" = "Light-Gray " ]
+expect "completes switches" [ "$(complete_words "vokconf set VOK.EXE alpha-filter=o" | tr '\n' ' ')" = "on off " ]
+expect "completes options" [ "$(complete_words "vokconf show --j")" = "--json" ]
+expect "completes files" [ "$(complete_words "vokconf diff ORIG")" = "ORIGINAL.EXE" ]
+echo "vokconf e2e: $passes passed, $fails failed"
+[ "$fails" -eq 0 ]
