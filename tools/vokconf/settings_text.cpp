@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <functional>
 #include <sstream>
 
 #include <toml++/toml.h>
@@ -77,6 +78,85 @@ std::optional<uint8_t> FromNode(const Setting& s, const toml::node& n) {
   }
   if (const auto* b = n.as_boolean(); b != nullptr && s.Type == Kind::Flag) return b->get() ? 1 : 0;
   return std::nullopt;
+}
+
+constexpr auto JsonFlags = toml::format_flags::terse_key_value_pairs | toml::format_flags::allow_unicode_strings;
+
+// The JSON formatter breaks lines between members only; strings escape theirs.
+std::string JsonText(const toml::node& n) {
+  std::ostringstream os;
+  os << toml::json_formatter{n, JsonFlags};
+  std::string out = os.str();
+  out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+  return out;
+}
+
+toml::table SettingsTable(const std::function<void(toml::table&, std::string_view, size_t)>& put) {
+  toml::table settings;
+  for (size_t i = 0; i < config::Settings.size(); ++i) {
+    toml::table* into = &settings;
+    std::string_view key = config::Settings[i].Name;
+    if (const size_t dot = key.find('.'); dot != std::string_view::npos) {
+      into = settings.emplace<toml::table>(key.substr(0, dot)).first->second.as_table();
+      key = key.substr(dot + 1);
+    }
+    put(*into, key, i);
+  }
+  return settings;
+}
+
+// The formatter writes a character at a time, which made a line of JSON cost
+// three times the reading of its file. Its output for one document with
+// numbered stand-ins for the name and the values is cut at the stand-ins
+// once; a line is then those pieces with each value as the formatter writes
+// it, formatted once for each byte.
+struct JsonForm {
+  std::vector<std::string> Pieces;  // before the name, between the slots, after the last
+  std::vector<size_t> Order;        // the setting of each value slot
+  std::array<std::array<std::string, 256>, 3> Values;
+};
+
+constexpr int64_t StandIn = 7700000;  // digits that no key contains
+
+JsonForm MakeJsonForm() {
+  JsonForm form;
+  toml::table doc;
+  doc.insert_or_assign("file", StandIn + 99);
+  doc.insert_or_assign("settings", SettingsTable([](toml::table& t, std::string_view key, size_t i) {
+                         t.insert_or_assign(key, StandIn + static_cast<int64_t>(i));
+                       }));
+  const std::string text = JsonText(doc);
+  std::vector<std::pair<size_t, size_t>> slots;  // position, setting (99: the name)
+  for (size_t i = 0; i < config::SettingCount; ++i)
+    slots.emplace_back(text.find(std::to_string(StandIn + static_cast<int64_t>(i))), i);
+  slots.emplace_back(text.find(std::to_string(StandIn + 99)), 99);
+  std::sort(slots.begin(), slots.end());
+  size_t from = 0;
+  for (const auto& [at, setting] : slots) {
+    form.Pieces.push_back(text.substr(from, at - from));
+    if (setting != 99) form.Order.push_back(setting);
+    from = at + std::to_string(StandIn).size();
+  }
+  form.Pieces.push_back(text.substr(from));
+  return form;
+}
+
+JsonForm& Json() {
+  static JsonForm form = MakeJsonForm();
+  return form;
+}
+
+const std::string& JsonValue(Kind k, uint8_t byte) {
+  std::string& v = Json().Values[static_cast<size_t>(k)][byte];
+  if (v.empty()) {
+    if (k == Kind::Flag)
+      v = JsonText(toml::value<bool>(byte != 0));
+    else if (byte <= config::MaxColour(k))
+      v = JsonText(toml::value<std::string>(std::string(config::ColourNames[byte])));
+    else
+      v = JsonText(toml::value<int64_t>(byte));
+  }
+  return v;
 }
 
 // Every value of the document with its dotted key, whatever mix of dotted
@@ -158,30 +238,15 @@ std::string TomlText(const config::ConfigRecord& r, std::string_view shownName) 
 }
 
 std::string JsonLine(const config::ConfigRecord& r, std::string_view shownName) {
-  toml::table settings;
-  for (const Setting& s : config::Settings) {
-    const uint8_t byte = r.At(s.At);
-    toml::table* into = &settings;
-    std::string_view key = s.Name;
-    if (const size_t dot = key.find('.'); dot != std::string_view::npos) {
-      into = settings.emplace<toml::table>(key.substr(0, dot)).first->second.as_table();
-      key = key.substr(dot + 1);
-    }
-    if (s.Type == Kind::Flag)
-      into->insert_or_assign(key, byte != 0);
-    else if (byte <= config::MaxColour(s.Type))
-      into->insert_or_assign(key, config::ColourNames[byte]);
-    else
-      into->insert_or_assign(key, static_cast<int64_t>(byte));
+  const JsonForm& form = Json();
+  std::string out = form.Pieces[0];
+  out += JsonText(toml::value<std::string>(std::string(shownName)));
+  for (size_t slot = 0; slot < form.Order.size(); ++slot) {
+    out += form.Pieces[slot + 1];
+    const config::Setting& s = config::Settings[form.Order[slot]];
+    out += JsonValue(s.Type, r.At(s.At));
   }
-  toml::table doc;
-  doc.insert_or_assign("file", shownName);
-  doc.insert_or_assign("settings", std::move(settings));
-  std::ostringstream os;
-  os << toml::json_formatter{doc, toml::format_flags::terse_key_value_pairs | toml::format_flags::allow_unicode_strings};
-  // The formatter breaks lines between members only; strings escape theirs.
-  std::string out = os.str();
-  out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+  out += form.Pieces.back();
   out += '\n';
   return out;
 }
