@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const bool memoryMode = in.ConsumeBool();
   // Mostly no faults, so that the search itself gets most of the runs.
-  const uint32_t faults = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? in.ConsumeIntegral<uint16_t>() & 0xFFF : 0;
+  const uint32_t faults = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? in.ConsumeIntegral<uint16_t>() & 0x7FFF : 0;
   int64_t length = in.ConsumeIntegral<int64_t>();
   if (in.ConsumeBool()) length = in.ConsumeIntegralInRange<int64_t>(0, 2000);  // near the interesting sizes
   const std::string address = memoryMode ? in.ConsumeRandomLengthString(24) : "";
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool plant = in.ConsumeBool();
   const auto plantAt = in.ConsumeIntegral<uint16_t>();
   std::vector<uint8_t> last = in.ConsumeRemainingBytes<uint8_t>();
-  if (plant && (memoryMode || length >= static_cast<int64_t>(driver::TailSize))) {
-    const int64_t at = memoryMode ? static_cast<int64_t>(static_cast<uint32_t>(driver::ConvertAddress(address)) & 0xFFFFFu)
-                                  : length - static_cast<int64_t>(driver::TailSize) + plantAt % driver::TailSize;
+  if (plant && (memoryMode || length >= static_cast<int64_t>(store::TailSize))) {
+    const int64_t at = memoryMode ? static_cast<int64_t>(store::ImageOffset(address))
+                                  : length - static_cast<int64_t>(store::TailSize) + plantAt % store::TailSize;
     const int64_t fromEnd = at <= length ? length - at : 0;
     if (at >= 0 && fromEnd > 0 && fromEnd <= (1 << 20)) {
       if (static_cast<int64_t>(last.size()) < fromEnd) last.insert(last.begin(), static_cast<size_t>(fromEnd) - last.size(), 0);
@@ -80,31 +80,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // What a correct load finds, for the runs where nothing failed.
-  const uint32_t loadFaults = MemoryFile::OpenFails | MemoryFile::LengthFails | MemoryFile::SeekFails |
-                              MemoryFile::ReadFails | MemoryFile::ShortRead | MemoryFile::CloseFails;
-  if ((faults & loadFaults) == 0) {
+  if ((faults & MemoryFile::LoadFaults) == 0) {
     std::vector<uint8_t> read;
     std::optional<int> expectedEnd;
     if (memoryMode) {
-      const uint32_t at = static_cast<uint32_t>(driver::ConvertAddress(address)) & 0xFFFFFu;
+      const uint32_t at = store::ImageOffset(address);
       if (length < static_cast<int64_t>(at) + static_cast<int64_t>(config::RecordSize)) {
         expectedEnd = driver::code::MemoryImageTooShort;
       } else {
         for (size_t i = 0; i < config::RecordSize; ++i) read.push_back(file.ByteAt(at + static_cast<int64_t>(i)));
       }
-    } else if (length < static_cast<int64_t>(driver::TailSize)) {
+    } else if (length < static_cast<int64_t>(store::TailSize)) {
       expectedEnd = driver::code::SignatureNotFound;
     } else {
-      for (size_t i = 0; i < driver::TailSize; ++i)
-        read.push_back(file.ByteAt(length - static_cast<int64_t>(driver::TailSize) + static_cast<int64_t>(i)));
+      for (size_t i = 0; i < store::TailSize; ++i)
+        read.push_back(file.ByteAt(length - static_cast<int64_t>(store::TailSize) + static_cast<int64_t>(i)));
     }
     const std::optional<size_t> offset = expectedEnd ? std::nullopt : ExpectedOffset(read);
     if (!expectedEnd && !offset) expectedEnd = driver::code::SignatureNotFound;
     Check(ended == expectedEnd, "the load's outcome");
     if (!ended) {
       Check(setup.SetupStatus == 0, "status after a load");
-      Check(setup.BytesRead == read.size(), "bytes read");
-      Check(setup.RecordOffset == *offset, "the record nearest the end wins");
+      Check(setup.Loaded.BytesRead == read.size(), "bytes read");
+      Check(setup.Loaded.RecordOffset == *offset, "the record nearest the end wins");
       Check(setup.WorkingRecord.SameAs(&read[*offset]), "the record loaded is the bytes found");
       Check(!driver::RecordChanged(setup), "a fresh load is unchanged");
     }
@@ -116,10 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "a failed load ends with a code of the table");
   }
   if (ended) return 0;
-  Check(setup.RecordOffset + config::RecordSize <= setup.BytesRead && setup.BytesRead <= driver::TailSize,
+  const store::LoadedFile& loaded = setup.Loaded;
+  Check(loaded.RecordOffset + config::RecordSize <= loaded.BytesRead && loaded.BytesRead <= store::TailSize,
         "the record lies within the bytes read");
+  const config::ConfigRecord before = loaded.Record();
+  const int64_t at = memoryMode ? static_cast<int64_t>(setup.RecordAddress)
+                                : length - static_cast<int64_t>(store::TailSize) + loaded.RecordOffset;
 
   // Change one colour and write back.
+  file.Loaded = true;
   setup.WorkingRecord.At(config::field::TextFg) ^= 1;
   std::optional<int> saveEnd;
   try {
@@ -127,25 +130,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const driver::ProgramEnd& e) {
     saveEnd = e.Code;
   }
-  const uint32_t saveFaults = MemoryFile::SeekFails | MemoryFile::WriteFails | MemoryFile::ShortWrite |
-                              MemoryFile::FlushFails | MemoryFile::CloseFails | MemoryFile::ReopenFails |
-                              MemoryFile::SetTimeFails;
-  if ((faults & saveFaults) == 0) {
+  const uint32_t refusing = memoryMode ? MemoryFile::SizeLimited : MemoryFile::RefusingFaults;
+  const uint32_t failing = refusing | MemoryFile::WriteFails | MemoryFile::PartialWrite | MemoryFile::FlushFails;
+  if ((faults & failing) == 0) {
     Check(!saveEnd, "a save without faults succeeds");
     Check(setup.SetupStatus == 1, "status after a save");
-    const int64_t at = memoryMode ? static_cast<int64_t>(setup.RecordAddress)
-                                  : length - static_cast<int64_t>(driver::TailSize) + setup.RecordOffset;
     Check(file.Writes.size() == 1 && file.Writes[0].first == at, "one write, at the record's place");
     Check(file.Writes[0].second.size() == config::RecordSize &&
               setup.WorkingRecord.SameAs(file.Writes[0].second.data()),
           "the write is the record");
-    if (!memoryMode) {
-      const timespec kept = (faults & MemoryFile::TimeFails) ? timespec{} : timespec{1234, 5678};
-      Check(file.SetTime.tv_sec == kept.tv_sec && file.SetTime.tv_nsec == kept.tv_nsec, "the file's time is kept");
-    }
-  } else if (saveEnd) {
-    Check(*saveEnd == driver::code::WriteFailure || *saveEnd == driver::OsErrorExitCode(MemoryFile::Error),
-          "a failed save ends with 3 or the error's code");
+    if (!memoryMode) Check(file.SetTime.tv_sec == 1234 && file.SetTime.tv_nsec == 5678, "the file's time is kept");
+  } else {
+    Check(saveEnd == driver::code::WriteFailure, "a failed save ends with 3");
+    if (faults & refusing) Check(file.Writes.empty(), "a refusal writes nothing");
+    // After a write that failed part-way the loaded bytes go back.
+    if ((faults & refusing) == 0 && (faults & MemoryFile::PartialWrite))
+      Check(file.Writes.size() == 2 && file.Writes[1].first == at && before.SameAs(file.Writes[1].second.data()),
+            "a torn write is rolled back");
   }
   return 0;
 }

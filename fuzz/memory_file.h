@@ -8,18 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_services.h"
+#include "store/file_services.h"
 
 namespace fuzz {
 
-class MemoryFile : public driver::FileServices {
+class MemoryFile : public store::FileServices {
  public:
   enum Fault : uint32_t {
-    OpenFails = 1 << 0, TimeFails = 1 << 1, LengthFails = 1 << 2, SeekFails = 1 << 3, ReadFails = 1 << 4,
-    ShortRead = 1 << 5, WriteFails = 1 << 6, ShortWrite = 1 << 7, FlushFails = 1 << 8, CloseFails = 1 << 9,
-    ReopenFails = 1 << 10, SetTimeFails = 1 << 11,
+    OpenFails = 1 << 0, StatusFails = 1 << 1, ReadFails = 1 << 2, ShortRead = 1 << 3, CloseFails = 1 << 4,
+    // The save's steps.
+    LockHeld = 1 << 5, NameGone = 1 << 6, NameElsewhere = 1 << 7, DateMoved = 1 << 8, SizeLimited = 1 << 9,
+    DiskFull = 1 << 10, DateFixed = 1 << 11, WriteFails = 1 << 12, PartialWrite = 1 << 13, FlushFails = 1 << 14,
   };
   static constexpr int Error = EIO;
+  static constexpr uint32_t LoadFaults = OpenFails | StatusFails | ReadFails | ShortRead | CloseFails;
+  // Those that refuse the save before any byte is written.
+  static constexpr uint32_t RefusingFaults = LockHeld | NameGone | NameElsewhere | DateMoved | SizeLimited | DiskFull |
+                                            DateFixed;
 
   MemoryFile(int64_t length, std::vector<uint8_t> last, uint32_t faults)
       : Length(length), Last(std::move(last)), Faults(faults) {}
@@ -27,8 +32,9 @@ class MemoryFile : public driver::FileServices {
   int64_t Length;
   std::vector<uint8_t> Last;
   uint32_t Faults;
+  bool Loaded = false;  // set by the caller once the load is done: the save's faults act after it
   std::vector<std::pair<int64_t, std::vector<uint8_t>>> Writes;
-  int Opens = 0;
+  timespec SetTime{};
 
   // The byte at a position of the file as it was made.
   uint8_t ByteAt(int64_t p) const {
@@ -37,55 +43,53 @@ class MemoryFile : public driver::FileServices {
     return p >= start && p < Length && p - start < lastSize ? Last[static_cast<size_t>(p - start)] : 0;
   }
 
-  int Open(const std::string&) override {
-    ++Opens;
-    if ((Opens == 1 && (Faults & OpenFails)) || (Opens > 1 && (Faults & ReopenFails))) return -ENOENT;
-    position_ = 0;
-    return 7;
-  }
-  int GetModificationTime(int, timespec& t) override {
-    if (Faults & TimeFails) return -Error;
-    t = {1234, 5678};
+  int Open(const std::string&) override { return (Faults & OpenFails) ? -ENOENT : 7; }
+  int Close(int) override { return (Faults & CloseFails) ? -Error : 0; }
+  int Status(int, store::FileStatus& s) override {
+    if (Faults & StatusFails) return -Error;
+    s.Device = 1;
+    s.Inode = 2;
+    s.Length = Length;
+    s.ModificationTime = Loaded && (Faults & DateMoved) ? timespec{1234, 5679} : timespec{1234, 5678};
+    s.Regular = true;
     return 0;
   }
-  int GetLength(int, int64_t& length) override {
-    if (Faults & LengthFails) return -Error;
-    length = Length;
-    return 0;
+  int StatusOfName(const std::string&, store::FileStatus& s) override {
+    if (Faults & NameGone) return -ENOENT;
+    const int r = Status(0, s);
+    if (Faults & NameElsewhere) s.Inode = 3;
+    return r;
   }
-  int Seek(int, int64_t offset) override {
-    if ((Faults & SeekFails) || offset < 0) return -((Faults & SeekFails) ? Error : EINVAL);
-    position_ = offset;
-    return 0;
-  }
-  ssize_t Read(int, uint8_t* buffer, size_t count) override {
+  ssize_t ReadAt(int, int64_t offset, uint8_t* buffer, size_t count) override {
     if (Faults & ReadFails) return -Error;
-    int64_t n = Length - position_;
+    int64_t n = Length - offset;
     if (n < 0) n = 0;
     if (n > static_cast<int64_t>(count)) n = static_cast<int64_t>(count);
     if ((Faults & ShortRead) && n > 0) n /= 2;
-    for (int64_t i = 0; i < n; ++i) buffer[i] = ByteAt(position_ + i);
-    position_ += n;
+    for (int64_t i = 0; i < n; ++i) buffer[i] = ByteAt(offset + i);
     return static_cast<ssize_t>(n);
   }
-  ssize_t Write(int, const uint8_t* buffer, size_t count) override {
-    if (Faults & WriteFails) return -Error;
-    const size_t n = (Faults & ShortWrite) ? count / 2 : count;
-    Writes.emplace_back(position_, std::vector<uint8_t>(buffer, buffer + n));
-    position_ += static_cast<int64_t>(n);
-    return static_cast<ssize_t>(n);
+  int WriteAt(int, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) override {
+    written = 0;
+    const bool first = Writes.empty();
+    if ((Faults & WriteFails) && first) return -Error;
+    written = (Faults & PartialWrite) && first ? count / 2 : count;
+    Writes.emplace_back(offset, std::vector<uint8_t>(buffer, buffer + written));
+    return written == count ? 0 : -Error;
   }
+  int Lock(int, int) override { return (Faults & LockHeld) ? -EAGAIN : 0; }
+  int Unlock(int) override { return 0; }
+  int FileSizeLimit(int64_t& limit) override {
+    limit = (Faults & SizeLimited) ? 0 : INT64_MAX;
+    return 0;
+  }
+  int Allocate(int, int64_t, int64_t) override { return (Faults & DiskFull) ? -ENOSPC : 0; }
   int Flush(int) override { return (Faults & FlushFails) ? -Error : 0; }
-  int Close(int) override { return (Faults & CloseFails) ? -Error : 0; }
   int SetModificationTime(int, const timespec& t) override {
-    if (Faults & SetTimeFails) return -Error;
+    if (Faults & DateFixed) return -EPERM;
     SetTime = t;
     return 0;
   }
-  timespec SetTime{};
-
- private:
-  int64_t position_ = 0;
 };
 
 }  // namespace fuzz

@@ -60,7 +60,7 @@ std::string ExitReasonLine(const Setup&, const ProgramEnd& end) {
                        (end.Code >= code::NoMemoryImage && end.Code <= code::NeedsTerminal);
   if (!failure) return "";
   if (end.Code == code::NoMemoryImage)
-    return "voksetup: memory mode is for the editor to start, with VOK_MEMORY naming its memory image";
+    return "voksetup: XEQ*SET is for the editor, which names its memory image in VOK_MEMORY";
   if (end.Code == code::NeedsTerminal)
     return "voksetup: start it from a terminal, with neither input nor output redirected";
   return end.Reason.empty() ? "" : "voksetup: " + end.Reason;

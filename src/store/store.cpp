@@ -58,17 +58,20 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   int64_t limit = INT64_MAX;
   if (files.FileSizeLimit(limit) == 0 && end > limit)
     return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
-  // A record over a hole of a sparse file needs new blocks: a full disk is
-  // found here rather than halfway through the write.
-  if (const int err = files.Allocate(file.Handle, file.RecordPosition, static_cast<int64_t>(config::RecordSize));
-      err < 0 && err != -EOPNOTSUPP && err != -ENOSYS) {
-    if (err == -ENOSPC) return Refusal(Failure::NoSpace, ENOSPC, "no room on its disk for the record");
-    return Refusal(Failure::NoSpace, -err, Words(-err));
-  }
   // The date goes back after the write; where it cannot (an append-only
   // file, a file of another owner), that is known now.
   if (const int err = files.SetModificationTime(file.Handle, file.ModificationTime); err < 0)
     return Refusal(Failure::CannotSetDate, -err, "its date cannot be kept (" + Words(-err) + ")");
+  // A record over a hole of a sparse file needs new blocks: a full disk is
+  // found here rather than halfway through the write. The allocation moves
+  // the date, whether it succeeds or not.
+  const int allocated = files.Allocate(file.Handle, file.RecordPosition, static_cast<int64_t>(config::RecordSize));
+  const int dated = files.SetModificationTime(file.Handle, file.ModificationTime);
+  if (allocated < 0 && allocated != -EOPNOTSUPP && allocated != -ENOSYS) {
+    if (allocated == -ENOSPC) return Refusal(Failure::NoSpace, ENOSPC, "no room on its disk for the record");
+    return Refusal(Failure::NoSpace, -allocated, Words(-allocated));
+  }
+  if (dated < 0) return Refusal(Failure::CannotSetDate, -dated, "its date cannot be kept (" + Words(-dated) + ")");
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/setup.h"
+#include "faulty_files.h"
 #include "kit/scripted_keys.h"
 #include "testdata.h"
 
@@ -34,69 +35,11 @@ class ScratchDir {
   std::string path_;
 };
 
-// Passes every call through to the real services, except the one step told
-// to fail (with an error number, or a short count for reads and writes).
-class FaultyFiles : public driver::FileServices {
- public:
-  enum class Step { None, Open, Reopen, GetTime, GetLength, Seek, Read, Write, ShortWrite, Flush, Close, SetTime };
-  Step Fail = Step::None;
-  int Error = EIO;
-  int Opens = 0;
-  std::vector<std::string> Calls;
-  std::vector<std::pair<int64_t, size_t>> Writes;  // position, count
-
-  int Open(const std::string& path) override {
-    ++Opens;
-    Calls.push_back("open");
-    if ((Fail == Step::Open && Opens == 1) || (Fail == Step::Reopen && Opens == 2)) return -Error;
-    return real().Open(path);
-  }
-  int GetModificationTime(int h, timespec& t) override {
-    Calls.push_back("gettime");
-    return Fail == Step::GetTime ? -Error : real().GetModificationTime(h, t);
-  }
-  int GetLength(int h, int64_t& length) override {
-    Calls.push_back("length");
-    return Fail == Step::GetLength ? -Error : real().GetLength(h, length);
-  }
-  int Seek(int h, int64_t offset) override {
-    Calls.push_back("seek");
-    position_ = offset;
-    return Fail == Step::Seek ? -Error : real().Seek(h, offset);
-  }
-  ssize_t Read(int h, uint8_t* b, size_t n) override {
-    Calls.push_back("read");
-    return Fail == Step::Read ? -Error : real().Read(h, b, n);
-  }
-  ssize_t Write(int h, const uint8_t* b, size_t n) override {
-    Calls.push_back("write");
-    Writes.emplace_back(position_, n);
-    if (Fail == Step::Write) return -Error;
-    if (Fail == Step::ShortWrite) return real().Write(h, b, n / 2);
-    return real().Write(h, b, n);
-  }
-  int Flush(int h) override {
-    Calls.push_back("flush");
-    return Fail == Step::Flush ? -Error : real().Flush(h);
-  }
-  int Close(int h) override {
-    Calls.push_back("close");
-    const int r = real().Close(h);
-    return Fail == Step::Close ? -Error : r;
-  }
-  int SetModificationTime(int h, const timespec& t) override {
-    Calls.push_back("settime");
-    return Fail == Step::SetTime ? -Error : real().SetModificationTime(h, t);
-  }
-
- private:
-  static driver::FileServices& real() { return driver::SystemFiles(); }
-  int64_t position_ = 0;
-};
+using storetest::FaultyFiles;
 
 // A whole program run on an in-memory screen, from the scratch directory.
 struct Program {
-  explicit Program(driver::FileServices& files = driver::SystemFiles(), int rows = 25)
+  explicit Program(store::FileServices& files = store::SystemFiles(), int rows = 25)
       : Screen(rows), Setup(Screen, Keys, files) {}
   kit::Screen Screen;
   kit::ScriptedKeys Keys;

@@ -78,9 +78,9 @@ TEST_F(LoadTest, FindsTheRecordAnywhereItFitsInTheTail) {
       auto end = LoadFile(testdata::EditorFileWithRecord(size, offset, r));
       ASSERT_FALSE(end.has_value()) << end->Code;
       EXPECT_EQ(run.Setup.SetupStatus, 0);
-      EXPECT_EQ(run.Setup.BytesRead, 450);
-      EXPECT_EQ(run.Setup.RecordOffset, offset);
-      EXPECT_EQ(run.Setup.FileLength, static_cast<int64_t>(size));
+      EXPECT_EQ(run.Setup.Loaded.BytesRead, 450);
+      EXPECT_EQ(run.Setup.Loaded.RecordOffset, offset);
+      EXPECT_EQ(run.Setup.Loaded.Length, static_cast<int64_t>(size));
       EXPECT_EQ(run.Setup.WorkingRecord, r);
       EXPECT_FALSE(driver::RecordChanged(run.Setup));
     }
@@ -115,7 +115,7 @@ TEST_F(LoadTest, OfSeveralRecordsTheOneNearestTheEndWins) {
   late[0] = 99;  // the length byte is not compared
   auto end = LoadFile(testdata::EditorFile(4096, {{4096 - 450 + 10, early}, {4096 - 450 + 250, late}}));
   ASSERT_FALSE(end.has_value());
-  EXPECT_EQ(run.Setup.RecordOffset, 250);
+  EXPECT_EQ(run.Setup.Loaded.RecordOffset, 250);
   EXPECT_EQ(run.Setup.WorkingRecord, late);
 }
 
@@ -123,7 +123,7 @@ TEST_F(LoadTest, AMatchThatWouldRunPastTheBytesReadIsPassedOver) {
   config::ConfigRecord r = testdata::DistinctRecord();
   auto end = LoadFile(testdata::EditorFile(4096, {{4096 - 450 + 100, r}, {4096 - 450 + 400, r}}));
   ASSERT_FALSE(end.has_value());
-  EXPECT_EQ(run.Setup.RecordOffset, 100);
+  EXPECT_EQ(run.Setup.Loaded.RecordOffset, 100);
 }
 
 TEST_F(LoadTest, FileOverTwoGigabytesReadsOnlyItsTail) {
@@ -136,8 +136,8 @@ TEST_F(LoadTest, FileOverTwoGigabytesReadsOnlyItsTail) {
   close(fd);
   auto end = Load(run.Setup, {path});
   ASSERT_FALSE(end.has_value()) << end->Code;
-  EXPECT_EQ(run.Setup.FileLength, size);
-  EXPECT_EQ(run.Setup.RecordOffset, 77);
+  EXPECT_EQ(run.Setup.Loaded.Length, size);
+  EXPECT_EQ(run.Setup.Loaded.RecordOffset, 77);
   EXPECT_EQ(run.Setup.WorkingRecord, testdata::DistinctRecord());
 }
 
@@ -145,8 +145,8 @@ TEST_F(LoadTest, KeepsTheModificationTimeToTheNanosecond) {
   testdata::WriteFile(path, testdata::EditorFileWithRecord(1000, 5));
   drivertest::SetModificationTime(path, 1234567890, 123456789);
   ASSERT_FALSE(Load(run.Setup, {path}).has_value());
-  EXPECT_EQ(run.Setup.FileTime.tv_sec, 1234567890);
-  EXPECT_EQ(run.Setup.FileTime.tv_nsec, 123456789);
+  EXPECT_EQ(run.Setup.Loaded.ModificationTime.tv_sec, 1234567890);
+  EXPECT_EQ(run.Setup.Loaded.ModificationTime.tv_nsec, 123456789);
 }
 
 TEST_F(LoadTest, FilesThatAreNotWhatTheySeem) {
@@ -261,8 +261,8 @@ TEST_F(MemoryLoadTest, ReadsTheRecordAtTheAddressGivenInDecimalOrHex) {
     auto end = Load(run.Setup, {"XEQ*SET", arg});
     ASSERT_FALSE(end.has_value()) << end->Code;
     EXPECT_EQ(run.Setup.RecordAddress, address);
-    EXPECT_EQ(run.Setup.BytesRead, 137);
-    EXPECT_EQ(run.Setup.RecordOffset, 0);
+    EXPECT_EQ(run.Setup.Loaded.BytesRead, 137);
+    EXPECT_EQ(run.Setup.Loaded.RecordOffset, 0);
     EXPECT_EQ(run.Setup.WorkingRecord, testdata::DistinctRecord());
     EXPECT_EQ(run.Setup.EditorFileName, "VOK.EXE");
   }
@@ -298,6 +298,71 @@ TEST_F(MemoryLoadTest, Failures) {
     EXPECT_NE(end->Code, 0);
     EXPECT_NE(end->Code, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// After each failure one line says why; after 0 and 1 there is none. On the
+// screen it stands on the row below the report.
+TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
+  ScratchDir dir;
+  drivertest::InScratchDir here(dir);
+  ASSERT_EQ(mkdir("dir", 0755), 0);
+  testdata::WriteFile("short", std::vector<uint8_t>(300));
+  testdata::WriteFile("plain", testdata::Filler(4096));
+  testdata::WriteFile("good", testdata::EditorFileWithRecord(4096, 10));
+  testdata::WriteFile("image", testdata::MemoryImage(1000, 0, config::CompiledInRecord()));
+  struct Case {
+    std::vector<std::string> Args;
+    const char* Image;  // VOK_MEMORY, or nullptr: unset
+    bool Terminal;
+    int Code;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {{}, nullptr, true, 4, "voksetup: VOK.EXE: No such file or directory"},
+      {{"dir"}, nullptr, true, 4, "voksetup: dir: Is a directory"},
+      {{"short"}, nullptr, true, 2, "voksetup: short: 300 bytes, shorter than 450"},
+      {{"plain"}, nullptr, true, 2, "voksetup: plain: no configuration record in its last 450 bytes"},
+      {{"/dev/null"}, nullptr, true, 2, "voksetup: /dev/null: not a regular file"},
+      {{"good"}, nullptr, false, 243, "voksetup: start it from a terminal, with neither input nor output redirected"},
+      {{"XEQ*SET", "0"}, nullptr, true, 240,
+       "voksetup: XEQ*SET is for the editor, which names its memory image in VOK_MEMORY"},
+      {{"XEQ*SET", "0"}, "missing", true, 241, "voksetup: missing: No such file or directory"},
+      {{"XEQ*SET", "900"}, "image", true, 242, "voksetup: image: 1000 bytes, too short for the record at 900"},
+      {{"XEQ*SET", "1"}, "image", true, 2, "voksetup: image: no configuration record at 1"},
+      {{"good"}, nullptr, true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Code);
+    if (c.Image) setenv("VOK_MEMORY", c.Image, 1);
+    else unsetenv("VOK_MEMORY");
+    Program run;
+    run.Setup.HasTerminal = c.Terminal;
+    run.Keys.Add('d');  // the unchanged main menu's Quit
+    EXPECT_EQ(run.Start(c.Args), c.Code);
+    EXPECT_EQ(run.Setup.ReasonLine, c.Reason);
+    EXPECT_EQ(run.Row(3), c.Reason.substr(0, 80));
+  }
+  unsetenv("VOK_MEMORY");
+}
+
+TEST(ReasonLine, NamesFromOutsideNeverCarryControlCharacters) {
+  ScratchDir dir;
+  drivertest::InScratchDir here(dir);
+  Program file;
+  // Codes up to 32 split the command line; DEL and the C1 controls do not.
+  EXPECT_EQ(file.Start({"a\x7F" "b\xC2\x9B" "2Jc"}), 4);
+  EXPECT_EQ(file.Setup.ReportLine, "a?b?2Jc Not Found ");
+  EXPECT_EQ(file.Setup.ReasonLine, "voksetup: a?b?2Jc: No such file or directory");
+
+  drivertest::MemoryImageVariable variable("/x\x1B]2;TITLE\a");
+  Program memory;
+  EXPECT_EQ(memory.Start({"XEQ*SET", "0"}), 241);
+  EXPECT_EQ(memory.Setup.ReportLine, "Memory image /x?]2;TITLE? cannot be opened for reading and writing.");
+  EXPECT_EQ(memory.Setup.ReasonLine, "voksetup: /x?]2;TITLE?: No such file or directory");
 }
 
 }  // namespace

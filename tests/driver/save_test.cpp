@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "driver_fixture.h"
 
 namespace {
@@ -46,27 +48,25 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsLengthAndTime) {
   ASSERT_EQ(files.Writes.size(), 1u);
   EXPECT_EQ(files.Writes[0].first, 5000 - 450 + 120);
   EXPECT_EQ(files.Writes[0].second, config::RecordSize);
-  // The order matters: data flushed and closed before the time is put back
-  // on a second opening.
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"length", "seek", "write", "flush", "close", "open", "settime",
-                                                   "close"}));
+  EXPECT_EQ(files.Calls.back(), "close");
+  EXPECT_EQ(std::count(files.Calls.begin(), files.Calls.end(), "open"), 0) << "no second opening";
 }
 
 TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
   struct Case {
     Step Fail;
+    int Error;
     int Code;
     const char* Line;
+    const char* ReasonEnd;  // after "voksetup: " and the file's name
   };
+  const std::string refused = "Access failure while attempting to write changes.";
   const Case cases[] = {
-      {Step::GetLength, 3, "Access failure while attempting to write changes."},
-      {Step::Seek, 5, "Error 5"},
-      {Step::Write, 3, "Access failure while attempting to write changes."},
-      {Step::ShortWrite, 3, "Access failure while attempting to write changes."},
-      {Step::Flush, 3, "Access failure while attempting to write changes."},
-      {Step::Close, 3, "Access failure while attempting to write changes."},
-      {Step::Reopen, 3, "Access failure while attempting to write changes."},
-      {Step::SetTime, 3, "Access failure while attempting to write changes."},
+      {Step::Allocate, ENOSPC, 3, refused.c_str(), ": no room on its disk for the record; nothing written"},
+      {Step::SetTime, EPERM, 3, refused.c_str(), ": its date cannot be kept (Operation not permitted); nothing written"},
+      {Step::PartialWrite, EIO, 3, refused.c_str(), ": Input/output error while writing; the record as it was put back"},
+      {Step::Flush, EIO, 3, refused.c_str(), ": Input/output error while storing the record; it may not be on the disk"},
+      {Step::StatusOfName, EACCES, 3, refused.c_str(), ": Permission denied; nothing written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Fail));
@@ -75,7 +75,7 @@ TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
     Program fresh{faulty};
     ASSERT_FALSE(Load(fresh.Setup, {path}).has_value());
     faulty.Fail = c.Fail;
-    faulty.Error = EIO;
+    faulty.Error = c.Error;
     fresh.Setup.WorkingRecord.At(config::field::BorderFg) ^= 1;
     std::optional<driver::ProgramEnd> end;
     try {
@@ -86,6 +86,7 @@ TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->Code, c.Code);
     EXPECT_EQ(driver::ExitReportLine(fresh.Setup, *end), c.Line);
+    EXPECT_EQ(driver::ExitReasonLine(fresh.Setup, *end), "voksetup: " + path + c.ReasonEnd);
   }
 }
 
@@ -96,6 +97,8 @@ TEST_F(SaveTest, AFileThatChangedLengthSinceTheLoadIsNotWritten) {
   auto end = Save();
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->Code, 3);
+  EXPECT_EQ(driver::ExitReasonLine(run.Setup, *end),
+            "voksetup: " + path + " was changed by another program since it was read; nothing written");
   EXPECT_TRUE(files.Writes.empty());
   EXPECT_EQ(testdata::ReadFile(path), shorter);
 }

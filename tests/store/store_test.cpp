@@ -1,0 +1,343 @@
+// The checked save on real files in a scratch directory: whatever was done
+// to the file while it was loaded, a save either writes exactly the record
+// or writes nothing and changes no date.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "faulty_files.h"
+#include "store/store.h"
+#include "testdata.h"
+
+namespace {
+
+using storetest::FaultyFiles;
+using Step = FaultyFiles::Step;
+using store::Failure;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char name[] = "/tmp/voksetup-store-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void SetTimes(const std::string& path, time_t sec, long nsec) {
+  const timespec times[2] = {{sec, nsec}, {sec, nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Every regular file of the directory: its bytes and its date. (Access
+// times are left out: the reads of the load and of the check may move them.)
+struct FileState {
+  std::vector<uint8_t> Bytes;
+  time_t Sec = 0;
+  long Nsec = 0;
+  bool operator==(const FileState&) const = default;
+};
+std::map<std::string, FileState> Snapshot(const ScratchDir& dir) {
+  std::map<std::string, FileState> out;
+  DIR* d = opendir(dir.Path().c_str());
+  while (const dirent* e = readdir(d)) {
+    const std::string path = dir.File(e->d_name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out[e->d_name] = FileState{testdata::ReadFile(path), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  }
+  closedir(d);
+  return out;
+}
+
+long ModifiedNanoseconds(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mtim.tv_nsec;
+}
+
+// The record crosses byte 4096, where a 4096-byte size limit would tear it.
+constexpr size_t FileSize = 4096 + 200;
+constexpr size_t OffsetInTail = 200;
+constexpr int64_t RecordAt = FileSize - store::TailSize + OffsetInTail;
+
+config::ConfigRecord Changed(config::ConfigRecord r, uint8_t textFg) {
+  r.At(config::field::TextFg) = textFg;
+  return r;
+}
+
+struct Scene {
+  ScratchDir Dir;
+  std::string Path = Dir.File("VOK.EXE");
+  std::string Image = Dir.File("memory");
+  std::vector<uint8_t> Original = testdata::EditorFileWithRecord(FileSize, OffsetInTail, testdata::DistinctRecord());
+  std::vector<uint8_t> Other = testdata::EditorFile(FileSize, {{RecordAt, Changed(testdata::DistinctRecord(), 12)}}, 9);
+  int Holder = -1;  // a descriptor of another session, holding the lock
+  ~Scene() {
+    if (Holder >= 0) close(Holder);
+  }
+};
+
+// Runs the save in a child process under a file size limit; without the
+// signal ignored, a write past the limit would kill the child.
+Failure SaveUnderLimit(store::LoadedFile& file, const config::ConfigRecord& record, rlim_t limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit r{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(100);
+    _exit(static_cast<int>(store::Save(file, record).What));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return static_cast<Failure>(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+}
+
+TEST(CheckedSave, WhateverHappenedSinceTheLoadARefusalWritesNothingAndMovesNoDate) {
+  struct Case {
+    const char* What;
+    std::function<void(Scene&)> Before;  // before the load
+    std::function<void(Scene&)> Meddle;  // while the menu is up
+    Failure Expected;
+    Step Fault = Step::None;
+    int FaultError = EIO;
+    rlim_t Limit = 0;  // > 0: saved in a child process under this size limit
+    bool Memory = false;
+  };
+  const auto keepOld = [](Scene& s) { ASSERT_EQ(link(s.Path.c_str(), s.Dir.File("old").c_str()), 0); };
+  const Case cases[] = {
+      {"another file renamed over it", keepOld,
+       [](Scene& s) {
+         testdata::WriteFile(s.Dir.File("other"), s.Other);
+         ASSERT_EQ(rename(s.Dir.File("other").c_str(), s.Path.c_str()), 0);
+       },
+       Failure::Replaced},
+      {"removed", keepOld, [](Scene& s) { unlink(s.Path.c_str()); }, Failure::Replaced},
+      {"rewritten in place, same length", nullptr, [](Scene& s) { testdata::WriteFile(s.Path, s.Other); },
+       Failure::Changed},
+      {"rewritten in place, same length, date put back", nullptr,
+       [](Scene& s) {
+         testdata::WriteFile(s.Path, s.Other);
+         SetTimes(s.Path, 1500000000, 987654321);
+       },
+       Failure::Changed},
+      {"a link, retargeted",
+       [](Scene& s) {
+         testdata::WriteFile(s.Dir.File("a"), s.Original);
+         SetTimes(s.Dir.File("a"), 1500000000, 987654321);
+         testdata::WriteFile(s.Dir.File("b"), s.Original);
+         SetTimes(s.Dir.File("b"), 1400000000, 5);
+         unlink(s.Path.c_str());
+         ASSERT_EQ(symlink("a", s.Path.c_str()), 0);
+       },
+       [](Scene& s) {
+         unlink(s.Path.c_str());
+         ASSERT_EQ(symlink("b", s.Path.c_str()), 0);
+       },
+       Failure::Replaced},
+      {"a second session saved first", nullptr,
+       [](Scene& s) {
+         store::LoadedFile second;
+         ASSERT_FALSE(store::LoadEditorFile(s.Path, second));
+         ASSERT_FALSE(store::Save(second, Changed(second.Record(), 3)));
+       },
+       Failure::Changed},
+      {"only its date changed", nullptr, [](Scene& s) { SetTimes(s.Path, 1500000000, 987654322); },
+       Failure::Changed},
+      {"lengthened", nullptr,
+       [](Scene& s) {
+         auto longer = s.Original;
+         longer.push_back(0);
+         testdata::WriteFile(s.Path, longer);
+         SetTimes(s.Path, 1500000000, 987654321);
+       },
+       Failure::Changed},
+      {"another session holds the lock", nullptr,
+       [](Scene& s) {
+         s.Holder = open(s.Path.c_str(), O_RDWR);
+         struct flock lock {};
+         lock.l_type = F_WRLCK;
+         ASSERT_EQ(fcntl(s.Holder, F_OFD_SETLK, &lock), 0);
+       },
+       Failure::Busy},
+      {"file size limit below the record's end", nullptr, nullptr, Failure::SizeLimit, Step::None, 0, 4096},
+      {"disk full", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC},
+      {"its date cannot be set", nullptr, nullptr, Failure::CannotSetDate, Step::SetTime, EPERM},
+      {"the write fails half-way", nullptr, nullptr, Failure::WriteFailed, Step::PartialWrite, EIO},
+      {"the write fails at once", nullptr, nullptr, Failure::WriteFailed, Step::Write, ENOSPC},
+      {"memory image shrunk", nullptr, [](Scene& s) { ASSERT_EQ(truncate(s.Image.c_str(), 100), 0); },
+       Failure::Changed, Step::None, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scene s;
+    testdata::WriteFile(s.Path, s.Original);
+    SetTimes(s.Path, 1500000000, 987654321);
+    if (c.Before) c.Before(s);
+    FaultyFiles files;
+    store::LoadedFile file;
+    if (c.Memory) {
+      testdata::WriteFile(s.Image, testdata::MemoryImage(4797, 4660, testdata::DistinctRecord()));
+      ASSERT_FALSE(store::LoadMemoryImage(s.Image, 4660, file, files));
+    } else {
+      ASSERT_FALSE(store::LoadEditorFile(s.Path, file, files));
+    }
+    if (c.Meddle) c.Meddle(s);
+    const auto before = Snapshot(s.Dir);
+    files.Fail = c.Fault;
+    files.Error = c.FaultError;
+    const auto record = Changed(file.Record(), 14);
+    if (c.Limit > 0) {
+      EXPECT_EQ(SaveUnderLimit(file, record, c.Limit), c.Expected);
+    } else {
+      const store::Error e = store::Save(file, record);
+      EXPECT_EQ(e.What, c.Expected) << e.Reason;
+      EXPECT_EQ(e.ExitCode, 3);
+      EXPECT_FALSE(e.Reason.empty());
+    }
+    const auto after = Snapshot(s.Dir);
+    for (const auto& [name, state] : before) {
+      EXPECT_EQ(after.at(name).Bytes, state.Bytes) << name;
+      EXPECT_EQ(after.at(name).Sec, state.Sec) << name;
+      EXPECT_EQ(after.at(name).Nsec, state.Nsec) << name;
+    }
+  }
+}
+
+class SaveTest : public testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string path = dir.File("VOK.EXE");
+  std::vector<uint8_t> original = testdata::EditorFileWithRecord(FileSize, OffsetInTail, testdata::DistinctRecord());
+  FaultyFiles files;
+  store::LoadedFile file;
+
+  void SetUp() override {
+    testdata::WriteFile(path, original);
+    SetTimes(path, 1500000000, 987654321);
+    ASSERT_FALSE(store::LoadEditorFile(path, file, files));
+    files.Calls.clear();
+  }
+  std::vector<uint8_t> WithRecord(const config::ConfigRecord& r) const {
+    auto out = original;
+    r.CopyTo(&out[RecordAt]);
+    return out;
+  }
+};
+
+TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
+  const auto record = Changed(file.Record(), 9);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_FALSE(store::Save(file, record));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(testdata::ReadFile(path), WithRecord(record));
+  EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
+  EXPECT_EQ(st.st_atim.tv_sec, before.st_atim.tv_sec);
+  EXPECT_EQ(st.st_atim.tv_nsec, before.st_atim.tv_nsec);
+  ASSERT_EQ(files.Writes.size(), 1u);
+  EXPECT_EQ(files.Writes[0], std::make_pair(RecordAt, config::RecordSize));
+  // Every check before the one write; the date on the same descriptor after
+  // the flush; no second opening.
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime",
+                                                   "allocate", "settime", "write", "flush", "settime", "unlock",
+                                                   "close"}));
+  EXPECT_EQ(file.Record(), record);
+  EXPECT_FALSE(file.Differs(record));
+  EXPECT_LT(file.Handle, 0);
+}
+
+TEST_F(SaveTest, TheSizeLimitMayEndExactlyAtTheRecordsEnd) {
+  const int64_t end = RecordAt + static_cast<int64_t>(config::RecordSize);
+  files.SizeLimit = end - 1;
+  EXPECT_EQ(store::Save(file, Changed(file.Record(), 9)).What, Failure::SizeLimit);
+  EXPECT_EQ(testdata::ReadFile(path), original);
+
+  store::LoadedFile again;
+  ASSERT_FALSE(store::LoadEditorFile(path, again, files));
+  files.SizeLimit = end;
+  EXPECT_FALSE(store::Save(again, Changed(again.Record(), 9)));
+}
+
+TEST_F(SaveTest, StepsAFilesystemMayLackDoNotStopTheSave) {
+  struct Case {
+    Step Fault;
+    int Error;
+  };
+  const Case cases[] = {{Step::Allocate, EOPNOTSUPP}, {Step::Lock, ENOLCK}, {Step::Close, EIO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Fault));
+    testdata::WriteFile(path, original);
+    SetTimes(path, 1500000000, 987654321);
+    FaultyFiles faulty;
+    store::LoadedFile fresh;
+    ASSERT_FALSE(store::LoadEditorFile(path, fresh, faulty));
+    faulty.Fail = c.Fault;
+    faulty.Error = c.Error;
+    const auto record = Changed(fresh.Record(), 9);
+    EXPECT_FALSE(store::Save(fresh, record));
+    EXPECT_EQ(testdata::ReadFile(path), WithRecord(record));
+  }
+}
+
+TEST_F(SaveTest, FailuresAfterTheWriteAreReportedAndKeepTheDate) {
+  struct Case {
+    Step Fault;
+    Failure Expected;
+  };
+  const Case cases[] = {{Step::Flush, Failure::NotFlushed}, {Step::SetTimeAfterWrite, Failure::CannotSetDate}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Fault));
+    testdata::WriteFile(path, original);
+    SetTimes(path, 1500000000, 987654321);
+    FaultyFiles faulty;
+    store::LoadedFile fresh;
+    ASSERT_FALSE(store::LoadEditorFile(path, fresh, faulty));
+    faulty.Fail = c.Fault;
+    const store::Error e = store::Save(fresh, Changed(fresh.Record(), 9));
+    EXPECT_EQ(e.What, c.Expected);
+    EXPECT_EQ(e.ExitCode, 3);
+    EXPECT_EQ(e.OsError, EIO);
+    if (c.Fault == Step::Flush) {
+      EXPECT_EQ(ModifiedNanoseconds(path), 987654321);
+    }
+  }
+}
+
+TEST(MemoryImageSave, WritesTheRecordInPlaceAndNeverGrowsTheImage) {
+  ScratchDir dir;
+  const std::string image = dir.File("memory");
+  const auto before = testdata::MemoryImage(0x1000, 0x1000 - config::RecordSize, testdata::DistinctRecord());
+  testdata::WriteFile(image, before);
+  FaultyFiles files;
+  store::LoadedFile file;
+  ASSERT_FALSE(store::LoadMemoryImage(image, 0x1000 - config::RecordSize, file, files));
+  files.Calls.clear();
+  const auto record = Changed(file.Record(), 2);
+  ASSERT_FALSE(store::Save(file, record));
+  auto expected = before;
+  record.CopyTo(&expected[0x1000 - config::RecordSize]);
+  EXPECT_EQ(testdata::ReadFile(image), expected);
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"status", "limit", "write", "flush", "close"}));
+}
+
+}  // namespace
