@@ -132,7 +132,7 @@ TEST_P(SetWords, ChangeTheirBytesOrNothingAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetWords, ::testing::ValuesIn(kSets),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<SetCase>& p) { return std::string(p.param.Name); });
 
 TEST_F(VokconfTest, ChangedFilesGetOneLineAndSettingsAlreadyHeldAreNotWritten) {
   const std::string a = Editor("A.EXE"), b = Editor("B.EXE");

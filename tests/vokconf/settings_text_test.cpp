@@ -143,7 +143,7 @@ TEST_P(SettingsFile, IsReadOrRefusedNamingTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, ::testing::ValuesIn(kFiles),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.Name); });
 
 TEST(SettingsText, TablesAndNamesGiveTheSameBytes) {
   config::ConfigRecord r = config::CompiledInRecord();
