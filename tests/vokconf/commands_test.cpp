@@ -223,6 +223,9 @@ TEST_F(VokconfTest, ABadSettingsFileTouchesNoFile) {
   r = Run({"apply", dir.File("none.toml"), a});
   EXPECT_EQ(r.Code, 65);
   EXPECT_NE(r.Err.find("none.toml: cannot be read"), std::string::npos);
+  r = Run({"apply", dir.File(""), a});  // a read that fails once the open worked
+  EXPECT_EQ(r.Code, 65);
+  EXPECT_NE(r.Err.find("Is a directory"), std::string::npos) << r.Err;
   EXPECT_EQ(testdata::ReadFile(a), bytes);
 }
 

@@ -1,8 +1,10 @@
 #include "commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -108,23 +110,53 @@ void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome&
   }
 }
 
+// A settings file is small; a bigger one (or /dev/zero) is no settings file.
+constexpr size_t MaxSettingsBytes = 1 << 20;
+
+// Through istream::read, which turns a failing read into a state rather than
+// an exception (a directory given as standard input).
+bool ReadStream(std::istream& in, std::string& text) {
+  char buffer[65536];
+  while (in && text.size() <= MaxSettingsBytes) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  return !in.bad();
+}
+
+// Plain descriptors for a named file: a pipe from <(...) works, and a
+// directory says so.
+bool ReadNamed(const std::string& path, std::string& text, int& err) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0 || (text.append(buffer, static_cast<size_t>(n)), text.size() > MaxSettingsBytes)) break;
+  }
+  ::close(fd);
+  return err == 0;
+}
+
 bool ReadSettings(const std::string& source, Streams io, Assignments& out, Outcome& outcome) {
   std::string text;
-  if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(io.In), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-      outcome.Fail(exit_code::BadSettings, source + ": cannot be read: " + std::strerror(errno));
-      return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      outcome.Fail(exit_code::BadSettings, source + ": cannot be read");
-      return false;
-    }
+  const std::string shown = source == "-" ? "(standard input)" : source;
+  int err = 0;
+  if (!(source == "-" ? ReadStream(io.In, text) : ReadNamed(source, text, err))) {
+    outcome.Fail(exit_code::BadSettings,
+                 shown + ": cannot be read" + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    return false;
   }
-  Parsed p = ParseSettingsFile(text, source == "-" ? "(standard input)" : source);
+  if (text.size() > MaxSettingsBytes) {
+    outcome.Fail(exit_code::BadSettings, shown + ": larger than 1 MiB, not a settings file");
+    return false;
+  }
+  Parsed p = ParseSettingsFile(text, shown);
   if (!p.Error.empty()) {
     outcome.Fail(exit_code::BadSettings, p.Error);
     return false;
