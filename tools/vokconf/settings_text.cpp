@@ -277,9 +277,18 @@ Parsed ParseAssignmentWord(std::string_view word) {
 Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
   Parsed p;
   const std::string source(sourceName);
+  // A settings file is ASCII but for its comments. toml++ 3.3 reaches a point
+  // it marks unreachable (undefined behaviour) on some letters beyond ASCII
+  // where it expects blanks, so it is given every such byte as '?': lines and
+  // their meaning stay, a file that was wrong stays wrong, and a comment may
+  // hold any bytes, a file name in any character set too.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::string ascii(text);
+  for (char& c : ascii)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
   toml::table doc;
   try {
-    doc = toml::parse(text, std::string_view(source));
+    doc = toml::parse(std::string_view(ascii), std::string_view(source));
   } catch (const toml::parse_error& e) {
     const auto& at = e.source().begin;
     p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +

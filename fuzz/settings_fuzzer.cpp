@@ -1,0 +1,54 @@
+// vokconf's settings files and KEY=VALUE words, as a hostile user writes
+// them: whatever is accepted changes setting bytes only, and reads back the
+// same through the text form.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "config/config_record.h"
+#include "settings_text.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+bool IsSettingByte(size_t offset) {
+  for (const config::Setting& s : config::Settings)
+    if (s.At.Offset == offset) return true;
+  return false;
+}
+
+void Accepted(const vokconf::Assignments& values) {
+  config::ConfigRecord r = config::CompiledInRecord();
+  vokconf::Apply(values, r);
+  for (size_t i = 0; i < config::RecordSize; ++i)
+    if (!IsSettingByte(i)) Check(r[i] == config::CompiledInRecord()[i], "a byte outside the settings changed");
+  for (const config::Setting& s : config::Settings)
+    if (s.Type != config::Kind::Flag) Check(r.At(s.At) <= config::MaxColour(s.Type), "a colour beyond its list");
+  // What was made reads back as itself.
+  const auto again = vokconf::ParseSettingsFile(vokconf::TomlText(r, "F"), "f");
+  Check(again.Error.empty(), "the text form of an accepted record is refused");
+  config::ConfigRecord other = r;
+  vokconf::Apply(again.Values, other);
+  Check(other == r, "the text form does not give the record back");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto file = vokconf::ParseSettingsFile(text, "fuzz.toml");
+  Check(file.Error.empty() || file.Values.empty(), "values handed out beside an error");
+  Check(file.Error.empty() || file.Error.rfind("fuzz.toml:", 0) == 0, "an error that names no line");
+  if (file.Error.empty()) Accepted(file.Values);
+  const auto word = vokconf::ParseAssignmentWord(text);
+  Check(word.Error.empty() == (word.Values.size() == 1), "a word gives one value or an error");
+  if (word.Error.empty()) Accepted(word.Values);
+  return 0;
+}
