@@ -72,6 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (setup.InMemoryMode || args.empty())
     Check(setup.EditorFileName == "VOK.EXE", "the default name stays");
   else
-    Check(setup.EditorFileName == args[0].substr(0, driver::MaxFileNameLength), "the first argument, cut to 79");
+  {
+    // Cut to 79 bytes, or up to 3 fewer so as not to split a UTF-8 character.
+    const std::string& name = setup.EditorFileName;
+    const size_t full = std::min(args[0].size(), driver::MaxFileNameLength);
+    Check(args[0].compare(0, name.size(), name) == 0 && name.size() <= full && name.size() + 3 >= full,
+          "the first argument, cut to 79");
+  }
   return 0;
 }

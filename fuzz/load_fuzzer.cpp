@@ -143,8 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     Check(saveEnd == driver::code::WriteFailure, "a failed save ends with 3");
     if (faults & refusing) Check(file.Writes.empty(), "a refusal writes nothing");
-    // After a write that failed part-way the loaded bytes go back.
-    if ((faults & refusing) == 0 && (faults & MemoryFile::PartialWrite))
+    // After a write that failed part-way the loaded bytes go back; a write
+    // that failed outright wrote nothing to put back.
+    if ((faults & refusing) == 0 && (faults & MemoryFile::WriteFails) == 0 && (faults & MemoryFile::PartialWrite))
       Check(file.Writes.size() == 2 && file.Writes[1].first == at && before.SameAs(file.Writes[1].second.data()),
             "a torn write is rolled back");
   }

@@ -9,8 +9,6 @@ namespace driver {
 
 void EndProgram(int code) { throw ProgramEnd{code}; }
 
-void EndWithOsError(int err) { throw ProgramEnd{OsErrorExitCode(err), err}; }
-
 void EndWithError(const store::Error& error, std::string_view name) {
   throw ProgramEnd{error.ExitCode, error.IsSystemError() ? error.OsError : 0, store::Describe(error, name)};
 }

@@ -45,12 +45,9 @@ struct ProgramEnd {
 };
 [[noreturn]] void EndProgram(int code);
 
-// Ends the program for a failed operating-system call: the report shows
-// "Error " and the number; the exit code keeps clear of 0 to 4 and 255.
-[[noreturn]] void EndWithOsError(int err);
-
 // Ends the program for a failure of the store, with its reason; `name` is
-// the file's name as shown.
+// the file's name as shown. A failed operating-system call shows "Error "
+// and the number; its exit code keeps clear of 0 to 4 and 255.
 [[noreturn]] void EndWithError(const store::Error& error, std::string_view name);
 
 struct Setup {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Without a terminal the report is two plain lines, for scripts to read.
+# Without a terminal the report is two plain lines, for scripts to read,
+# and after a failure one more on standard error that says why.
 #   plain_report.sh VOKSETUP MKEDITOR
 set -u
 VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2")
@@ -7,42 +8,44 @@ WORK=$(mktemp -d /tmp/voksetup-plain-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 passes=0 fails=0
-check() {  # check NAME EXPECTED-CODE EXPECTED-LINE ARGS...
-  local name=$1 code=$2 line=$3
-  shift 3
+check() {  # check NAME EXPECTED-CODE EXPECTED-LINE EXPECTED-REASON ARGS...
+  local name=$1 code=$2 line=$3 reason=$4
+  shift 4
   local out got
   out=$("$VOKSETUP" "$@" < /dev/null 2>&1; echo "code=$?")
   got=$(printf '%s' "$out" | od -An -c | tr -s ' ')
   local want
-  want=$(printf '\n%s\ncode=%s' "$line" "$code" | od -An -c | tr -s ' ')
+  want=$(printf '\n%s\n%s\ncode=%s' "$line" "voksetup: $reason" "$code" | od -An -c | tr -s ' ')
   if [ "$got" = "$want" ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: $name: $out"; fi
 }
-check "no file" 4 "VOK.EXE Not Found "
+check "no file" 4 "VOK.EXE Not Found " "VOK.EXE: No such file or directory"
 head -c 449 /dev/zero > short
-check "449 bytes" 2 "Correct VOK signature not found." short
+check "449 bytes" 2 "Correct VOK signature not found." "short: 449 bytes, shorter than 450" short
 "$MKEDITOR" VOK.EXE
 cp -p VOK.EXE original
-check "valid file, no terminal" 243 "voksetup needs a terminal: standard input and output must be one." VOK.EXE
+check "valid file, no terminal" 243 "voksetup needs a terminal: standard input and output must be one." \
+  "start it from a terminal, with neither input nor output redirected" VOK.EXE
 cmp -s VOK.EXE original && [ "$(stat -c %y VOK.EXE)" = "$(stat -c %y original)" ] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: file touched"; }
-check "lower-case keyword is a file name" 4 "xeq*set Not Found " xeq*set 1234
+check "lower-case keyword is a file name" 4 "xeq*set Not Found " "xeq*set: No such file or directory" xeq*set 1234
 long=$(printf 'n%.0s' $(seq 100))
-check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$long"
-check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." 'XEQ*SET' 1234
+check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$(printf 'n%.0s' $(seq 79)): No such file or directory" "$long"
+check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." \
+  "XEQ*SET is for the editor, which names its memory image in VOK_MEMORY" 'XEQ*SET' 1234
 # Files that are not what they seem, through a symbolic link too.
 mkdir adir
 ln -s adir link-to-dir
 ln -s /dev/null link-to-null
 ln -s nowhere dangling
-check "a directory" 4 "adir Not Found " adir
-check "a link to a directory" 4 "link-to-dir Not Found " link-to-dir
-check "a link to a device" 2 "Correct VOK signature not found." link-to-null
-check "a dangling link" 4 "dangling Not Found " dangling
+check "a directory" 4 "adir Not Found " "adir: Is a directory" adir
+check "a link to a directory" 4 "link-to-dir Not Found " "link-to-dir: Is a directory" link-to-dir
+check "a link to a device" 2 "Correct VOK signature not found." "link-to-null: not a regular file" link-to-null
+check "a dangling link" 4 "dangling Not Found " "dangling: No such file or directory" dangling
 # Without write permission (root may write anything: run as nobody).
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   cp original locked && chmod 0444 locked && chmod 0755 "$WORK"
-  out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKSETUP" locked < /dev/null; echo "code=$?")
-  if [ "$out" = $'\nlocked Not Found \ncode=4' ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: read-only: $out"; fi
+  out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKSETUP" locked < /dev/null 2>&1; echo "code=$?")
+  if [ "$out" = $'\nlocked Not Found \nvoksetup: locked: Permission denied\ncode=4' ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: read-only: $out"; fi
 fi
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]

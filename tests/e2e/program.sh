@@ -257,7 +257,60 @@ test_memory_mode() {
   e2e_check "memory unchanged: record unchanged" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'record unchanged'"
 }
 
+test_refusal_renamed_over() {
+  local d; d=$(fresh renamed)
+  editor_file "$d"
+  ln "$d/VOK.EXE" "$d/old"  # the file that was read, still to be seen after the rename
+  "$MKEDITOR" "$d/other.EXE" 4096 100
+  touch -d '2002-03-04 05:06:07.5' "$d/other.EXE"
+  cp -p "$d/other.EXE" "$d/other.orig"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || { e2e_check "renamed: main menu" false; return; }
+  e2e_keys b Enter Escape
+  e2e_wait_for "Quit - Save Changes" || { e2e_check "renamed: five-item menu" false; return; }
+  mv "$d/other.EXE" "$d/VOK.EXE"
+  e2e_keys d
+  e2e_check "renamed: exit 3" [ "$(e2e_wait_exit "$d")" = 3 ]
+  e2e_check "renamed: line" [ "$(row 2)" = "Access failure while attempting to write changes." ]
+  e2e_check "renamed: why, on the row below" [ "$(row 3)" = "voksetup: VOK.EXE now names another file; nothing written" ]
+  e2e_check "renamed: the new file untouched" cmp -s "$d/VOK.EXE" "$d/other.orig"
+  e2e_check "renamed: the new file's date kept" [ "$(stat -c %y "$d/VOK.EXE")" = "$(stat -c %y "$d/other.orig")" ]
+  e2e_check "renamed: the old file untouched" cmp -s "$d/old" "$d/original"
+  e2e_check "renamed: the old file's date kept" [ "$(stat -c %y "$d/old")" = "$(stat -c %y "$d/original")" ]
+  e2e_check "renamed: terminal sane" sane_terminal "$d"
+}
+
+# Two sessions on one file, in two windows: the first to save wins; the
+# other's edits were made on a record that is gone, and it writes nothing.
+test_two_sessions() {
+  local d; d=$(fresh two-sessions)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  tm new-window -d -t :1 "cd $(printf %q "$d") && export TERM=$TERM_NAME && $(printf %q "$VOKSETUP"); echo \$? > .code2; sleep 30"
+  e2e_wait_for "Color Selections" || { e2e_check "two: first session's menu" false; return; }
+  local i
+  for ((i = 0; i < 250; i++)); do
+    tm capture-pane -p -t :1 | grep -qF "Color Selections" && break
+    sleep 0.02
+  done
+  e2e_keys b Enter Escape d
+  e2e_check "two: the first save, exit 1" [ "$(e2e_wait_exit "$d")" = 1 ]
+  local k
+  for k in b Down Enter Escape d; do
+    tm send-keys -t :1 "$k"
+    case $k in Escape) sleep 0.12 ;; *) sleep 0.03 ;; esac
+  done
+  for ((i = 0; i < 250; i++)); do [ -s "$d/.code2" ] && break; sleep 0.02; done
+  e2e_check "two: the later save, exit 3" [ "$(cat "$d/.code2" 2>/dev/null)" = 3 ]
+  e2e_check "two: the later save says why" \
+    [ "$(tm capture-pane -p -J -t :1 | sed -n 3p)" = "voksetup: VOK.EXE was changed by another program since it was read; nothing written" ]
+  e2e_check "two: only the first session's change" [ "$(changed_bytes "$d")" = "$((4096 - 450 + 200 + 131)) 0 1" ]
+  e2e_check "two: date kept" [ "$(stat -c %y "$d/VOK.EXE")" = "$(stat -c %y "$d/original")" ]
+}
+
 for TERM_NAME in $TERMS; do
+  # E2E_ONLY=test_name runs one test.
+  [ -n "${E2E_ONLY:-}" ] && { $E2E_ONLY; continue; }
   test_not_found
   test_short_file
   test_quit_unchanged
@@ -270,5 +323,7 @@ for TERM_NAME in $TERMS; do
   test_break_key
   test_signals
   test_memory_mode
+  test_refusal_renamed_over
+  test_two_sessions
 done
 e2e_summary
