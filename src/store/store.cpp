@@ -21,6 +21,15 @@ Error Refusal(Failure what, int err, std::string reason, bool nameLeads = false)
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// Where the filesystem cannot allocate ahead, the write itself finds out.
+Error ReserveRecordBlocks(LoadedFile& file) {
+  const int allocated =
+      file.Files->Allocate(file.Handle, file.RecordPosition, static_cast<int64_t>(config::RecordSize));
+  if (allocated >= 0 || allocated == -EOPNOTSUPP || allocated == -ENOSYS) return {};
+  if (allocated == -ENOSPC) return Refusal(Failure::NoSpace, ENOSPC, "no room on its disk for the record");
+  return Refusal(Failure::NoSpace, -allocated, Words(-allocated));
+}
+
 // Steps 1 to 4 of a save to the editor file: everything that can refuse
 // before a byte is written. Returns no error when the write may go ahead.
 Error CheckFileBeforeWrite(LoadedFile& file) {
@@ -65,12 +74,9 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   // A record over a hole of a sparse file needs new blocks: a full disk is
   // found here rather than halfway through the write. The allocation moves
   // the date, whether it succeeds or not.
-  const int allocated = files.Allocate(file.Handle, file.RecordPosition, static_cast<int64_t>(config::RecordSize));
+  const Error reserved = ReserveRecordBlocks(file);
   const int dated = files.SetModificationTime(file.Handle, file.ModificationTime);
-  if (allocated < 0 && allocated != -EOPNOTSUPP && allocated != -ENOSYS) {
-    if (allocated == -ENOSPC) return Refusal(Failure::NoSpace, ENOSPC, "no room on its disk for the record");
-    return Refusal(Failure::NoSpace, -allocated, Words(-allocated));
-  }
+  if (reserved) return reserved;
   if (dated < 0) return Refusal(Failure::CannotSetDate, -dated, "its date cannot be kept (" + Words(-dated) + ")");
   return {};
 }
@@ -127,6 +133,8 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record) {
   int64_t limit = INT64_MAX;
   if (files.FileSizeLimit(limit) == 0 && end > limit)
     return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
+  // An image on a full disk with the record over a hole.
+  if (Error e = ReserveRecordBlocks(file)) return e;
   if (Error e = WriteRecord(file, record)) return e;
   if (const int err = files.Flush(file.Handle); err < 0)
     return Fail(Failure::NotFlushed, ExitWriteFailure, -err,

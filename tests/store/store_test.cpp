@@ -184,6 +184,7 @@ TEST(CheckedSave, WhateverHappenedSinceTheLoadARefusalWritesNothingAndMovesNoDat
       {"the write fails at once", nullptr, nullptr, Failure::WriteFailed, Step::Write, ENOSPC},
       {"memory image shrunk", nullptr, [](Scene& s) { ASSERT_EQ(truncate(s.Image.c_str(), 100), 0); },
        Failure::Changed, Step::None, 0, 0, true},
+      {"memory image on a full disk", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -337,7 +338,7 @@ TEST(MemoryImageSave, WritesTheRecordInPlaceAndNeverGrowsTheImage) {
   auto expected = before;
   record.CopyTo(&expected[0x1000 - config::RecordSize]);
   EXPECT_EQ(testdata::ReadFile(image), expected);
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"status", "limit", "write", "flush", "close"}));
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"status", "limit", "allocate", "write", "flush", "close"}));
 }
 
 }  // namespace
