@@ -130,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const driver::ProgramEnd& e) {
     saveEnd = e.Code;
   }
-  const uint32_t refusing = memoryMode ? MemoryFile::SizeLimited : MemoryFile::RefusingFaults;
+  const uint32_t refusing =
+      memoryMode ? (MemoryFile::SizeLimited | MemoryFile::DiskFull) : MemoryFile::RefusingFaults;
   const uint32_t failing = refusing | MemoryFile::WriteFails | MemoryFile::PartialWrite | MemoryFile::FlushFails;
   if ((faults & failing) == 0) {
     Check(!saveEnd, "a save without faults succeeds");
