@@ -341,6 +341,9 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   r = Run({"apply", "--help"});
   EXPECT_EQ(r.Code, 0);
   EXPECT_NE(r.Out.find("vokconf apply"), std::string::npos);
+  r = Run({"--version"});
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_EQ(r.Out.rfind("vokconf ", 0), 0u) << r.Out;
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, 
 int Run(const std::vector<std::string>& args, Streams io) {
   CLI::App app{"Shows and changes the settings that the VOK editor keeps in its program file.", "vokconf"};
   app.require_subcommand(1, 1);
+  app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer("Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
              "4 cannot be opened, 64 bad command line, 65 bad settings file. See vokconf(1).");
 
@@ -263,6 +264,9 @@ int Run(const std::vector<std::string>& args, Streams io) {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     io.Out << app.help();  // the command's own, after its name
+    return exit_code::Ok;
+  } catch (const CLI::CallForVersion& e) {
+    io.Out << e.what() << '\n';
     return exit_code::Ok;
   } catch (const CLI::CallForAllHelp&) {
     io.Out << app.help("", CLI::AppFormatMode::All);
