@@ -1,14 +1,47 @@
 # Installation beyond the program itself, and the Debian package:
 #   cmake --install BUILD [--prefix DIR]
-#   cpack --config BUILD/CPackConfig.cmake -G DEB -B DIR
-install(FILES ${PROJECT_SOURCE_DIR}/docs/voksetup.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+#   cpack --config BUILD/CPackConfig.cmake -G DEB -B BUILD/package
+
+# vok_install_man_pages(PAGE...): installs each page compressed, in the folder
+# of the section its name ends in. gzip -n leaves out the name and the date,
+# so that the package is the same from one build to the next.
+find_program(VOK_GZIP gzip REQUIRED)
+function(vok_install_man_pages)
+  set(pages)
+  foreach(page IN LISTS ARGN)
+    get_filename_component(name ${page} NAME)
+    if(NOT name MATCHES "\\.([1-9])[a-z]*$")
+      message(FATAL_ERROR "${page}: not a manual page name (NAME.SECTION)")
+    endif()
+    set(section ${CMAKE_MATCH_1})
+    set(gz ${PROJECT_BINARY_DIR}/man/${name}.gz)
+    add_custom_command(OUTPUT ${gz}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                       COMMAND ${VOK_GZIP} -9nc ${page} > ${gz}
+                       DEPENDS ${page} COMMENT "Compressing ${name}")
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    list(APPEND pages ${gz})
+  endforeach()
+  string(MAKE_C_IDENTIFIER "${ARGV0}" id)
+  add_custom_target(man_${id} ALL DEPENDS ${pages})
+endfunction()
+
+vok_install_man_pages(${PROJECT_SOURCE_DIR}/docs/voksetup.1 ${PROJECT_SOURCE_DIR}/docs/vokcall.1)
+# What a Debian package carries beside the programs.
+set(VOK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/voksetup)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${VOK_DOC_DIR})
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+                   COMMAND ${VOK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${VOK_DOC_DIR})
 if(TARGET vokcall)
   install(TARGETS vokcall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME voksetup)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "voksetup maintainers <voksetup@localhost>")
+set(CPACK_PACKAGE_CONTACT "voksetup maintainers <maintainers@voksetup.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "setup utility for the VOK text-mode file editor")
 set(CPACK_PACKAGE_DESCRIPTION
     "Changes the screen colours and operating options that the VOK editor\nkeeps in its program file, through boxed pick menus with a live preview,\nor in the running editor's memory.")
