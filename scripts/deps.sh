@@ -25,4 +25,4 @@ vok_clang_runtime() {
   fi
 }
 
-VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" dpkg-dev perl procps man-db lintian)
+VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" dpkg-dev file perl procps man-db lintian)
