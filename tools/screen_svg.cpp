@@ -87,6 +87,28 @@ std::string Format(const char* pattern, int a, int b, int c, int d) {
   return buffer;
 }
 
+// The block elements are drawn as rectangles: as glyphs they leave gaps
+// between rows, and the shadows are made of them. x, y, width, height in
+// eighths of a cell.
+struct Block {
+  char32_t Ch;
+  int X, Y, W, H;
+};
+constexpr std::array<Block, 5> kBlocks = {{{U'\u2588', 0, 0, 8, 8},
+                                           {U'\u2580', 0, 0, 8, 4},
+                                           {U'\u2584', 0, 4, 8, 4},
+                                           {U'\u258C', 0, 0, 4, 8},
+                                           {U'\u2590', 4, 0, 4, 8}}};
+
+const Block* BlockOf(char32_t ch) {
+  for (const auto& b : kBlocks)
+    if (b.Ch == ch) return &b;
+  return nullptr;
+}
+
+// What the text pass leaves out: blanks and the blocks drawn as rectangles.
+bool NoText(char32_t ch) { return ch == U' ' || BlockOf(ch) != nullptr; }
+
 }  // namespace
 
 std::optional<Dump> ParseDump(std::string_view text) {
@@ -130,18 +152,40 @@ std::string RenderSvg(const Dump& d) {
       x = end;
     }
   }
-  // Text: one element for each run of a foreground colour, stretched to
-  // the run's cells so that every character stands in its own cell whatever
-  // the font's width. Blanks are left out.
+  // Blocks, in the foreground colour: one rectangle for each run of the
+  // same block and colour.
   for (int y = 0; y < d.Rows; ++y) {
     for (int x = 0; x < d.Columns;) {
-      if (d.At(x, y).Ch == U' ') {
+      const Block* b = BlockOf(d.At(x, y).Ch);
+      if (b == nullptr) {
         ++x;
         continue;
       }
       const int fg = d.At(x, y).Attr & 0x0F;
       int end = x + 1;
-      while (end < d.Columns && (d.At(end, y).Attr & 0x0F) == fg && d.At(end, y).Ch != U' ') ++end;
+      // Only blocks as wide as the cell join into one rectangle.
+      while (b->W == 8 && end < d.Columns && d.At(end, y).Ch == b->Ch && (d.At(end, y).Attr & 0x0F) == fg) ++end;
+      const int left = x * CellWidth + b->X * CellWidth / 8;
+      const int right = (end - 1) * CellWidth + (b->X + b->W) * CellWidth / 8;
+      const int top = y * CellHeight + b->Y * CellHeight / 8;
+      out += Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", left, top, right - left,
+                    b->H * CellHeight / 8);
+      out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\"/>\n";
+      x = end;
+    }
+  }
+  // Text: one element for each run of a foreground colour, stretched to
+  // the run's cells so that every character stands in its own cell whatever
+  // the font's width. Blanks and blocks are left out.
+  for (int y = 0; y < d.Rows; ++y) {
+    for (int x = 0; x < d.Columns;) {
+      if (NoText(d.At(x, y).Ch)) {
+        ++x;
+        continue;
+      }
+      const int fg = d.At(x, y).Attr & 0x0F;
+      int end = x + 1;
+      while (end < d.Columns && (d.At(end, y).Attr & 0x0F) == fg && !NoText(d.At(end, y).Ch)) ++end;
       out += Format("<text x=\"%d\" y=\"%d\" textLength=\"%d\" lengthAdjust=\"spacingAndGlyphs\"", x * CellWidth,
                     y * CellHeight + 14, (end - x) * CellWidth, 0);
       out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\">";

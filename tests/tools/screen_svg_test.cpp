@@ -42,4 +42,14 @@ TEST(RenderSvg, OneRectanglePerColourRunAndEscapedText) {
   EXPECT_EQ(svg, RenderSvg(*d));
 }
 
+TEST(RenderSvg, ShadowBlocksAreRectanglesInTheForeground) {
+  // Two full blocks join into one rectangle; an upper half is half a cell.
+  const auto d = ParseDump("\xE2\x96\x88\xE2\x96\x88\xE2\x96\x80\n080808\n");
+  ASSERT_TRUE(d);
+  const std::string svg = RenderSvg(*d);
+  EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"18\" height=\"18\" fill=\"#555555\"/>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<rect x=\"18\" y=\"0\" width=\"9\" height=\"9\" fill=\"#555555\"/>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<text"), std::string::npos) << svg;
+}
+
 }  // namespace
