@@ -1,14 +1,23 @@
 # Installation beyond the program itself, and the Debian package:
 #   cmake --install BUILD [--prefix DIR]
-#   cpack --config BUILD/CPackConfig.cmake -G DEB -B DIR
-install(FILES ${PROJECT_SOURCE_DIR}/docs/voksetup.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+#   cpack --config BUILD/CPackConfig.cmake -G DEB -B BUILD/package
+
+vok_install_man_pages(${PROJECT_SOURCE_DIR}/docs/voksetup.1 ${PROJECT_SOURCE_DIR}/docs/vokcall.1)
+# What a Debian package carries beside the programs.
+set(VOK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/voksetup)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${VOK_DOC_DIR})
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+                   COMMAND ${VOK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${VOK_DOC_DIR})
 if(TARGET vokcall)
   install(TARGETS vokcall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME voksetup)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "voksetup maintainers <voksetup@localhost>")
+set(CPACK_PACKAGE_CONTACT "voksetup maintainers <maintainers@voksetup.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "setup utility for the VOK text-mode file editor")
 set(CPACK_PACKAGE_DESCRIPTION
     "Changes the screen colours and operating options that the VOK editor\nkeeps in its program file, through boxed pick menus with a live preview,\nor in the running editor's memory.")

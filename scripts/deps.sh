@@ -14,4 +14,15 @@ vok_need_packages() {
 }
 
 VOK_BUILD_PACKAGES=(cmake ninja-build g++ libncurses-dev libcli11-dev libtomlplusplus-dev)
-VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang libclang-rt-14-dev dpkg-dev perl procps man-db)
+# The sanitizer and fuzzer runtime of the clang that is installed (clang 14 on
+# Debian 12, 19 on Debian 13); before clang is, the one of the default clang.
+vok_clang_runtime() {
+  local version
+  if version=$(clang -dumpversion 2>/dev/null) && [ -n "$version" ]; then
+    echo "libclang-rt-${version%%.*}-dev"
+  else
+    echo libclang-rt-dev
+  fi
+}
+
+VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" dpkg-dev file perl procps man-db lintian)

@@ -1,5 +1,6 @@
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,16 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");  // only the character set matters: UTF-8 or not
   kit::InstallSignalHandlers();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Answered before the terminal is looked at, so that it is left alone.
+  if (const std::string text = driver::InformationRequest(args); !text.empty()) {
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      const int err = errno;
+      std::fprintf(stderr, "voksetup: standard output: %s\n", std::strerror(err));
+      return driver::OsErrorExitCode(err);
+    }
+    return 0;
+  }
   // The screen kit comes up first, so that the menus take the colours the
   // terminal can show.
   const bool terminal = kit::TerminalAvailable();
@@ -23,7 +34,7 @@ int main(int argc, char** argv) {
   driver::Setup setup(screen, console);
   setup.HasTerminal = started;
   setup.Utf8Names = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const int code = driver::RunSetup(setup, std::vector<std::string>(argv + 1, argv + argc));
+  const int code = driver::RunSetup(setup, args);
   console.Restore();
   kit::WriteExitReport(setup.ReportLine);
   // On a terminal this lands on the row below the report.

@@ -94,6 +94,9 @@ int RunSetup(Setup& setup, const std::vector<std::string>& args);
 std::vector<std::string> SplitArguments(std::string_view commandLine);
 using store::ConvertAddress;
 void EvaluateCommandLine(Setup& setup, const std::vector<std::string>& args);
+// What `--help` or `--version`, given as the only argument, prints; empty for
+// every other command line, which is read as a file name or memory mode.
+std::string InformationRequest(const std::vector<std::string>& args);
 void LoadRecord(Setup& setup, const std::vector<std::string>& args);
 bool RecordChanged(const Setup& setup);
 void MainLoop(Setup& setup);

@@ -24,6 +24,7 @@
 
 #include "kit/cp437.h"
 #include "kit/signals.h"
+#include "kit/size_notice.h"
 #include "kit/terminal_map.h"
 
 // term.h defines capability names as macros; none is used below by name.
@@ -33,8 +34,6 @@
 namespace kit {
 namespace {
 
-constexpr int MinColumns = 80;
-constexpr int MinRows = 24;
 constexpr int EscapeDelayMs = 25;
 // Any-motion mouse tracking, which ncurses has no call for: the PC's driver
 // reported where the pointer was whether or not a button was down.
@@ -302,15 +301,8 @@ void Terminal::Impl::DrawNotice() {
   setcchar(&plain, L" ", A_NORMAL, 0, nullptr);
   wbkgrndset(stdscr, &plain);
   erase();
-  const std::string size = "The terminal is " + std::to_string(cols) + " x " + std::to_string(lines) + ".";
-  const std::string ask =
-      "Please make it at least " + std::to_string(MinColumns) + " x " + std::to_string(MinRows) + ".";
-  const int top = std::max(0, lines / 2 - 1);
-  for (const auto& [row, text] : {std::pair{top, size}, std::pair{top + 1, ask}}) {
-    if (row >= lines) break;
-    const int x = std::max(0, (cols - static_cast<int>(text.size())) / 2);
-    mvwaddnstr(stdscr, row, x, text.c_str(), cols - x);
-  }
+  for (const auto& line : SizeNotice(cols, lines))
+    mvwaddnstr(stdscr, line.Row, line.Column, line.Text.c_str(), static_cast<int>(line.Text.size()));
 }
 
 void Terminal::Impl::Present() {

@@ -155,7 +155,7 @@ TEST(ConfigRecord, FactorySignatureAndRecognisableOpaqueFields) {
   EXPECT_LE(r.At(f::OpaqueText55), 55);
 }
 
-TEST(ConfigRecord, WholeRecordCopyAndCompareCoverExactly137Bytes) {
+TEST(ConfigRecord, CopyAndCompareCoverExactly137Bytes) {
   uint8_t buffer[config::RecordSize + 2];
   std::fill(std::begin(buffer), std::end(buffer), 0xEE);
   config::CompiledInRecord().CopyTo(buffer + 1);

@@ -214,7 +214,7 @@ TEST(ExitReport, OsErrorsNeverLookLikeAStatus) {
   EXPECT_EQ(driver::OsErrorExitCode(4), 254);
 }
 
-TEST(ExitReport, LoadFailuresEndTheWholeProgramWithTheReportOnRowTwo) {
+TEST(ExitReport, LoadFailuresEndWithTheReportOnRowTwo) {
   ScratchDir dir;
   drivertest::InScratchDir here(dir);
   Program run;
@@ -229,7 +229,7 @@ TEST(ExitReport, LoadFailuresEndTheWholeProgramWithTheReportOnRowTwo) {
   EXPECT_EQ(lower.Setup.ReportLine, "xeq*set Not Found ");
 }
 
-TEST(ExitReport, ValidFileWithoutATerminalEndsBeforeAnyMenuAndIsUntouched) {
+TEST(ExitReport, NoTerminalEndsBeforeAnyMenuFileUntouched) {
   ScratchDir dir;
   const std::string path = dir.File("VOK.EXE");
   const auto bytes = testdata::EditorFileWithRecord(4096, 200);
@@ -251,7 +251,7 @@ class MemoryLoadTest : public testing::Test {
   std::string image = dir.File("memory");
 };
 
-TEST_F(MemoryLoadTest, ReadsTheRecordAtTheAddressGivenInDecimalOrHex) {
+TEST_F(MemoryLoadTest, ReadsAtTheAddressInDecimalOrHex) {
   const uint32_t address = 0x12345;
   testdata::WriteFile(image, testdata::MemoryImage(0x20000, address, testdata::DistinctRecord()));
   setenv("VOK_MEMORY", image.c_str(), 1);

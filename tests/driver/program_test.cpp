@@ -114,7 +114,7 @@ TEST_F(ProgramTest, FactoryRestoreThenSave) {
   EXPECT_EQ(testdata::ReadFile(path).size(), 6000u);
 }
 
-TEST_F(ProgramTest, HighlightComesBackOnTheItemThatOpenedTheScreen) {
+TEST_F(ProgramTest, HighlightReturnsToTheItemThatOpenedIt) {
   std::string row;
   run.Keys.BeforeKey = [&](size_t i) {
     if (i == 2) row = run.Row(10);  // item 2's row, after returning from it
@@ -133,7 +133,7 @@ TEST_F(ProgramTest, BreakKeyEndsWith255AndWritesNothing) {
   ExpectUntouched();
 }
 
-TEST(MemoryProgram, SavedChangeLandsInTheImageAndTheReportNamesTheDefaultFile) {
+TEST(MemoryProgram, SaveLandsInTheImageReportNamesVOKEXE) {
   ScratchDir dir;
   const std::string image = dir.File("memory");
   const auto before = testdata::MemoryImage(0x10000, 0x4000, config::CompiledInRecord());

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Without a terminal the report is two plain lines, for scripts to read,
 # and after a failure one more on standard error that says why.
-#   plain_report.sh VOKSETUP MKEDITOR
+#   plain_report.sh VOKSETUP MKEDITOR VOKCALL
 set -u
-VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2")
+VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2") VOKCALL=$(realpath "$3")
 WORK=$(mktemp -d /tmp/voksetup-plain-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -32,6 +32,29 @@ long=$(printf 'n%.0s' $(seq 100))
 check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$(printf 'n%.0s' $(seq 79)): No such file or directory" "$long"
 check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." \
   "XEQ*SET is for the editor, which names its memory image in VOK_MEMORY" 'XEQ*SET' 1234
+# --help and --version only as the whole command line; a file of that name
+# stays reachable.
+out=$("$VOKSETUP" --help 2>"$WORK/err" </dev/null; echo "code=$?")
+if [[ $out == Usage:*"XEQ*SET ADDRESS"*VOK_MEMORY*NO_COLOR*"See voksetup(1)."*code=0 && $out != *$'\e'* &&
+      ! -s $WORK/err ]]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: --help: $out"; fi
+out=$("$VOKSETUP" --version </dev/null 2>&1; echo "code=$?")
+[[ $out =~ ^voksetup\ [0-9]+\.[0-9]+\.[0-9]+$'\n'code=0$ ]] && passes=$((passes + 1)) ||
+  { fails=$((fails + 1)); echo "FAIL: --version: $out"; }
+out=$("$VOKSETUP" --help </dev/null 2>&1 >/dev/full; echo "code=$?")
+[[ $out == "voksetup: standard output: No space left on device"$'\n'code=28 ]] && passes=$((passes + 1)) ||
+  { fails=$((fails + 1)); echo "FAIL: --help to a full disk: $out"; }
+out=$("$VOKCALL" --help 2>&1; echo "code=$?")
+[[ $out == usage:*ADDRESS*"See vokcall(1)"*code=0 ]] && passes=$((passes + 1)) ||
+  { fails=$((fails + 1)); echo "FAIL: vokcall --help: $out"; }
+out=$("$MKEDITOR" --help 2>&1; echo "code=$?")
+[[ $out == usage:*code=0 && ! -e ./--help ]] && passes=$((passes + 1)) ||
+  { fails=$((fails + 1)); echo "FAIL: mkeditor --help: $out"; }
+check "--help with another argument is a file name" 4 "--help Not Found " "--help: No such file or directory" --help more
+check "./--help is a file name" 4 "./--help Not Found " "./--help: No such file or directory" ./--help
+check "--HELP is a file name" 4 "--HELP Not Found " "--HELP: No such file or directory" --HELP
+cp original ./--version
+check "a file named --version" 243 "voksetup needs a terminal: standard input and output must be one." \
+  "start it from a terminal, with neither input nor output redirected" ./--version
 # Files that are not what they seem, through a symbolic link too.
 mkdir adir
 ln -s adir link-to-dir

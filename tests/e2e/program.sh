@@ -8,7 +8,7 @@ command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 
 VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2") VOKCALL=$(realpath "$3")
 WORK=$(mktemp -d /tmp/voksetup-e2e-XXXXXX)
-trap 'e2e_cleanup; rm -rf "$WORK"' EXIT
+trap 'e2e_finish; rm -rf "$WORK"' EXIT
 TERMS=${E2E_TERM:-xterm-256color}
 
 fresh() {  # fresh NAME: an empty directory

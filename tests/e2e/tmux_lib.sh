@@ -7,10 +7,24 @@ E2E_SOCKET="vok-e2e-$$-0"
 E2E_FAILS=0
 E2E_PASSES=0
 
+# The servers' sockets go in a folder of this run's own: tmux 3.3 leaves a
+# socket file behind after kill-server, and the folder goes at the end.
+TMUX_TMPDIR=$(mktemp -d /tmp/vok-e2e-tmux.XXXXXX)
+export TMUX_TMPDIR
+
 tm() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
-e2e_cleanup() { tm kill-server >/dev/null 2>&1 || true; }
-trap e2e_cleanup EXIT
+e2e_cleanup() {
+  tm kill-server >/dev/null 2>&1 || true
+  rm -f "$TMUX_TMPDIR/tmux-$(id -u)/$E2E_SOCKET"
+}
+# e2e_finish: the last server and the sockets' folder; every script's EXIT
+# trap calls it.
+e2e_finish() {
+  e2e_cleanup
+  rm -rf "$TMUX_TMPDIR"
+}
+trap e2e_finish EXIT
 
 # e2e_start COLS ROWS TERM DIR COMMAND...: starts the command in a new pane;
 # its exit code lands in DIR/.code when it ends.

@@ -15,7 +15,7 @@ std::string RowText(const Screen& s, int y, int x1, int x2) {
   return out;
 }
 
-TEST(TextAttribute, ForegroundOrBackgroundTimesSixteenCutToEightBits) {
+TEST(TextAttribute, ForeOrBackTimesSixteenCutToEightBits) {
   EXPECT_EQ(kit::TextAttribute(7, 0), 0x07);
   EXPECT_EQ(kit::TextAttribute(15, 4), 0x4F);
   EXPECT_EQ(kit::TextAttribute(14, 1), 0x1E);
@@ -37,7 +37,7 @@ struct FrameCase {
 
 class DrawFrameTest : public testing::TestWithParam<FrameCase> {};
 
-TEST_P(DrawFrameTest, PutsTheStyleCharactersOnTheEdgesOnly) {
+TEST_P(DrawFrameTest, StyleCharactersOnTheEdgesOnly) {
   const auto& c = GetParam();
   Screen s;
   s.FillArea(1, 1, 80, 25, 0, 0);
@@ -60,10 +60,11 @@ TEST_P(DrawFrameTest, PutsTheStyleCharactersOnTheEdgesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllStyles, DrawFrameTest,
+    Kit, DrawFrameTest,
     testing::Values(FrameCase{0, "      "}, FrameCase{1, "\xDA\xBF\xC0\xD9\xC4\xB3"},
                     FrameCase{2, "\xC9\xBB\xC8\xBC\xCD\xBA"}, FrameCase{3, "\xD6\xB7\xD3\xBD\xC4\xBA"},
-                    FrameCase{4, "\xD5\xB8\xD4\xBE\xCD\xB3"}, FrameCase{42, "******"}));
+                    FrameCase{4, "\xD5\xB8\xD4\xBE\xCD\xB3"}, FrameCase{42, "******"}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return "Style" + std::to_string(info.param.Style); });
 
 TEST(Screen, DrawFilledFrameFillsTheInside) {
   Screen s;
@@ -73,7 +74,7 @@ TEST(Screen, DrawFilledFrameFillsTheInside) {
   EXPECT_EQ(s.At(1, 1).Ch, 0xDA);
 }
 
-TEST(Screen, PutCentredPlacesShortTextInTheMiddleAndLongTextAtTheStart) {
+TEST(Screen, PutCentredCentresShortTextLongFromTheStart) {
   Screen s;
   s.PutCentred(1, 10, 1, 7, 0, "abcd");  // W 10, L 4: from 1 + 3
   EXPECT_EQ(RowText(s, 1, 1, 10), "   abcd   ");
@@ -137,7 +138,7 @@ TEST(Screen, CursorShapeAndHiding) {
   EXPECT_FALSE(s.CursorVisible());
 }
 
-TEST(Screen, WindowWithShadowSavesAndRestoresEverythingItCovers) {
+TEST(Screen, ShadowedWindowRestoresEverythingItCovers) {
   Screen s;
   s.FillArea(1, 1, 80, 25, 7, 0);
   s.PutText(1, 1, 7, 0, "underneath");

@@ -78,7 +78,7 @@ TEST(NarrowGlyph, LinesUseTheAlternateSetAndTheRestAscii) {
   for (const auto& [c, g] : expected) EXPECT_EQ(NarrowGlyphFor(static_cast<uint8_t>(c)), g) << "code " << c;
 }
 
-TEST(NarrowGlyph, EveryFrameCharacterIsDrawnFromTheAlternateSet) {
+TEST(NarrowGlyph, FrameCharactersComeFromTheAlternateSet) {
   for (int style = 1; style <= 4; ++style)
     for (uint8_t c : FrameChars(style)) EXPECT_TRUE(NarrowGlyphFor(c).Acs) << "style " << style << " code " << int(c);
 }
@@ -262,7 +262,7 @@ TEST_F(MouseFixture, MovesFromTheParkedPointer) {
   }
 }
 
-TEST_F(MouseFixture, MovesAddUpWithinOneReadAndStartAfreshAtTheNext) {
+TEST_F(MouseFixture, MovesAddUpInOneReadAndStartAfreshNext) {
   EXPECT_EQ(Move(31, 10), NoKey);
   EXPECT_EQ(Move(32, 10), NoKey);
   EXPECT_EQ(Move(33, 10), NoKey);
@@ -272,7 +272,7 @@ TEST_F(MouseFixture, MovesAddUpWithinOneReadAndStartAfreshAtTheNext) {
   EXPECT_EQ(Move(35, 9), 128);
 }
 
-TEST_F(MouseFixture, ButtonsAloneGiveTheirCodesAndTogetherNothing) {
+TEST_F(MouseFixture, ButtonsAloneGiveCodesTogetherNothing) {
   EXPECT_EQ(Button(Kind::Press, 1), 133);
   EXPECT_EQ(Button(Kind::Press, 3, 10ms), NoKey);  // both down
   EXPECT_FALSE(tracker.RepeatAt());
@@ -294,7 +294,7 @@ TEST_F(MouseFixture, HeldButtonRepeatsAfterTheDebounceTime) {
   EXPECT_EQ(tracker.Repeat(t0 + 1s), NoKey);
 }
 
-TEST_F(MouseFixture, QuickSecondPressIsSwallowedButStillCountsAsHeld) {
+TEST_F(MouseFixture, QuickSecondPressSwallowedButStillHeld) {
   EXPECT_EQ(Button(Kind::Press, 1), 133);
   EXPECT_EQ(Button(Kind::Release, 1, 50ms), NoKey);
   EXPECT_EQ(Button(Kind::Press, 1, 100ms), NoKey);
@@ -305,7 +305,7 @@ TEST_F(MouseFixture, QuickSecondPressIsSwallowedButStillCountsAsHeld) {
 
 // ---- Signals and the exit report ----
 
-TEST(Signals, TerminatingSignalsAreRecordedFirstOneWinsAndWakeTheWait) {
+TEST(Signals, RecordedFirstOneWinsAndWakeTheWait) {
   InstallSignalHandlers();
   InstallSignalHandlers();  // a second call changes nothing
   DrainSignalWake();

@@ -175,7 +175,7 @@ TEST_P(FrameStyles, EdgeSeparatorAndShadow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
+INSTANTIATE_TEST_SUITE_P(Menu, FrameStyles,
                          testing::Values(FrameCase{0, "Head", 10, -1, false, false},
                                          FrameCase{1, "Head", 10, 1, false, false},
                                          FrameCase{2, "Head", 10, 2, false, false},
@@ -188,7 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
                                          FrameCase{7, "Head", 10, 2, false, true},
                                          FrameCase{8, "", 10, 3, false, true},
                                          FrameCase{9, "Head", 1, 4, false, false},
-                                         FrameCase{12, "Head", 10, -1, false, false}));
+                                         FrameCase{12, "Head", 10, -1, false, false}),
+                         [](const testing::TestParamInfo<FrameCase>& info) {
+                           const FrameCase& c = info.param;
+                           return "Style" + std::to_string(c.style) + (c.left == 1 ? "Left1" : "") +
+                                  (*c.title ? "" : "Untitled");
+                         });
 
 TEST(DrawMenu, CapitalCutOffByTheLayoutIsNoHotLetter) {
   kit::Screen screen;
@@ -209,7 +214,7 @@ TEST(DrawMenu, CapitalCutOffByTheLayoutIsNoHotLetter) {
   EXPECT_EQ(screen.At(text + 22 + 1, row), (kit::Cell{'B', hot})) << "item 2 still shows its hot letter";
 }
 
-TEST(DrawMenu, WindowedMenuUsesTheKitShadowAndGivesTheScreenBack) {
+TEST(DrawMenu, WindowedMenuUsesKitShadowAndGivesScreenBack) {
   kit::Screen screen;
   for (int y = 1; y <= screen.ScreenRows(); ++y) screen.PutText(1, y, 0, 7, std::string(80, '.'));
   screen.SetCursor(3, 4);
@@ -242,7 +247,7 @@ TEST(DrawMenu, WindowedMenuUsesTheKitShadowAndGivesTheScreenBack) {
   EXPECT_EQ(pick, 3);
 }
 
-TEST(DrawMenu, WindowedMenuWithAFullWindowStackStillShowsAndRestores) {
+TEST(DrawMenu, FullWindowStackStillShowsAndRestores) {
   kit::Screen screen;
   for (size_t i = 0; i < kit::Screen::MaxWindows; ++i) ASSERT_TRUE(screen.OpenWindow(1, 1, 2, 2, 7, 0, 0));
   const kit::Screen before = screen;
@@ -256,7 +261,7 @@ TEST(DrawMenu, WindowedMenuWithAFullWindowStackStillShowsAndRestores) {
   EXPECT_EQ(screen.Cells(), before.Cells());
 }
 
-TEST(ShowMenu, ShowingTwiceGivesTheSamePictureAndKeepsTheRecord) {
+TEST(ShowMenu, TwiceGivesTheSamePictureAndKeepsTheRecord) {
   kit::Screen first, second;
   const menu::MenuRecord m = menutest::MainMenu(first);
   ShowInPlace(first, m, 2);

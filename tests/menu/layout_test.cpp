@@ -57,7 +57,7 @@ const LayoutCase LayoutCases[] = {
     {"TwentySixItemsTakeLettersToZ",
      {.items = Copies(26, "x"), .perRow = 2},
      {3, 2, 26, 2, 5, 30, 49, 5, 21, 1, "A x", "Z x"}},
-    {"TwentySevenItemsHaveNoPrefixNorHotKeys",
+    {"TwentySevenItemsNoPrefixNorHotKeys",
      {.items = Copies(27, "x"), .perRow = 3, .prefix = 4},
      {1, 3, 27, 0, 5, 31, 48, 7, 19, 1, "x", "x"}},
     {"PrefixStyleOver4CountsAs0",
@@ -84,7 +84,7 @@ const LayoutCase LayoutCases[] = {
     {"ThirtyItemsCutToTwentyOn24Rows",
      {.items = Copies(30, "x"), .frame = 1, .rows = 24},
      {1, 1, 20, 0, 1, 33, 46, 1, 24, 1, "x", "x"}},
-    {"LowestShadowedMenuOn25RowsKeepsRow25ForTheShadow",
+    {"LowestShadowedMenuOn25Rows",
      {.items = MainItems, .prefix = 2, .margin = 2, .top = 255, .title = MainTitle},
      {24, 1, 5, 2, 5, 25, 55, 14, 24, 3, "", ""}},
     {"LowestShadowedMenuOn24Rows",
@@ -121,9 +121,9 @@ const LayoutCase LayoutCases[] = {
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
-class LayOutMenuTable : public testing::TestWithParam<LayoutCase> {};
+class Layout : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(LayOutMenuTable, PlacesTheBox) {
+TEST_P(Layout, Places) {
   const LayoutIn& in = GetParam().in;
   const LayoutOut& out = GetParam().out;
   const kit::Screen screen(in.rows);
@@ -163,7 +163,7 @@ TEST_P(LayOutMenuTable, PlacesTheBox) {
   for (int i = 1; i <= m.ItemCount; ++i) EXPECT_EQ(m.Item(i).size(), layout.ItemWidth) << "item " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LayOutMenuTable, testing::ValuesIn(LayoutCases),
+INSTANTIATE_TEST_SUITE_P(Menu, Layout, testing::ValuesIn(LayoutCases),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
 // Records with every field at random values of its type, laid out, drawn and

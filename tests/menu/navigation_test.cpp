@@ -102,7 +102,7 @@ const NavCase NavCases[] = {
 
 class KeyTable : public testing::TestWithParam<NavCase> {};
 
-TEST_P(KeyTable, MovesPicksAndEnds) {
+TEST_P(KeyTable, Acts) {
   const NavCase& c = GetParam();
   kit::Screen screen;
   menu::MenuRecord m = menutest::MenuOf(screen, c.items.empty() ? menutest::NumberedItems(30) : c.items);
@@ -118,7 +118,7 @@ TEST_P(KeyTable, MovesPicksAndEnds) {
   EXPECT_EQ(keys.Remaining(), 0u) << "the menu ended before its last key";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, testing::ValuesIn(NavCases),
+INSTANTIATE_TEST_SUITE_P(Menu, KeyTable, testing::ValuesIn(NavCases),
                          [](const testing::TestParamInfo<NavCase>& info) { return info.param.name; });
 
 struct HookCall {

@@ -67,9 +67,12 @@ TEST_P(MenuDefaults, SetsEveryFieldButLaterItems) {
   EXPECT_EQ(m.FrameFg, c.FrameFg);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, MenuDefaults,
+INSTANTIATE_TEST_SUITE_P(Menu, MenuDefaults,
                          testing::Values(DefaultColours{kit::ColourSegment, 15, 4, 7, 1, 12},
-                                         DefaultColours{kit::MonochromeSegment, 15, 0, 7, 0, 15}));
+                                         DefaultColours{kit::MonochromeSegment, 15, 0, 7, 0, 15}),
+                         [](const testing::TestParamInfo<DefaultColours>& info) {
+                           return info.param.Segment == kit::MonochromeSegment ? "Mono" : "Colour";
+                         });
 
 TEST(FirstCapital, OnlyTheCapitalsAToZCount) {
   struct Case {

@@ -25,17 +25,36 @@ depends=$(dpkg-deb -f "$deb" Depends)
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/voksetup usr/share/man/man1/voksetup.1; do
+for f in usr/bin/voksetup usr/share/man/man1/voksetup.1.gz usr/share/man/man1/vokcall.1.gz \
+         usr/bin/vokconf usr/share/man/man1/vokconf.1.gz usr/share/bash-completion/completions/vokconf \
+         usr/share/doc/voksetup/copyright usr/share/doc/voksetup/changelog.gz; do
   [ -e "$root/$f" ] || fail "$f not in the package"
+done
+for f in usr/bin/voksetup usr/bin/vokcall usr/bin/vokconf; do
+  [ ! -e "$root/$f" ] || ! file -b "$root/$f" 2>/dev/null | grep -q "not stripped" || fail "$f not stripped"
 done
 if [ -x "$build/vokcall" ]; then
   [ -x "$root/usr/bin/vokcall" ] || fail "vokcall built but not packaged"
 fi
 if command -v man >/dev/null; then
-  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/voksetup.1" 2>&1) || fail "man: $page"
-  for section in SYNOPSIS "MEMORY MODE" VOK_MEMORY "EXIT STATUS" EXAMPLES; do
+  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/voksetup.1.gz" 2>&1) || fail "man: $page"
+  for section in SYNOPSIS "MEMORY MODE" VOK_MEMORY "EXIT STATUS" ENVIRONMENT FILES EXAMPLES "SEE ALSO"; do
     [[ $page == *"$section"* ]] || fail "man page lacks $section"
   done
+  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/vokcall.1.gz" 2>&1) || fail "man: $page"
+  [[ $page == *SYNOPSIS*"EXIT STATUS"* ]] || fail "vokcall's man page: $page"
+  page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/vokconf.1.gz" 2>&1) || fail "man: $page"
+  [[ $page == *SYNOPSIS*"EXIT STATUS"* ]] || fail "vokconf's man page: $page"
+fi
+
+# Lintian's errors fail the package; its warnings are shown. (Where it is
+# missing the rest is still checked: scripts/deps.sh installs it.)
+if command -v lintian >/dev/null; then
+  lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || true
+  cat "$scratch/lintian.log"
+  ! grep -q '^E: ' "$scratch/lintian.log" || fail "lintian reports errors"
+else
+  echo "lintian not installed: not run"
 fi
 
 # The installed program, in a directory without VOK.EXE, report to a file.

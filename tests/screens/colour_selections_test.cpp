@@ -89,7 +89,7 @@ TEST_F(ScreensTest, PreviewPaintsEveryRoleInItsOwnColours) {
       }
 }
 
-TEST_F(ScreensTest, PreviewTitleKeepsItsColoursWhateverTheRecordHolds) {
+TEST_F(ScreensTest, PreviewTitleKeepsItsColoursAlways) {
   for (size_t i = f::OverallBackground.Offset; i <= f::CursorPositionBg.Offset; ++i) working[i] = 0x0F;
   screens::PaintPreview(ctx);
   for (int x = 61; x <= 78; ++x) EXPECT_EQ(screen.At(x, 11).Attr, kit::TextAttribute(7, 0));
@@ -136,7 +136,7 @@ TEST_F(ScreensTest, EachColourItemEditsItsOwnPair) {
   }
 }
 
-TEST_F(ScreensTest, OverallBackgroundIsChosenStraightFromTheBackgroundList) {
+TEST_F(ScreensTest, OverallBackgroundStraightFromTheList) {
   Press({'A', 'C', Escape});
   screens::ColourSelections(ctx);
   config::ConfigRecord expected = testdata::DistinctRecord();
@@ -147,7 +147,7 @@ TEST_F(ScreensTest, OverallBackgroundIsChosenStraightFromTheBackgroundList) {
   EXPECT_THAT(Text(list, 30, 52, 8), HasSubstr("Background Colors"));
 }
 
-TEST_F(ScreensTest, HookShowsTheHighlightedColourWhileTheRecordStaysUntilEscape) {
+TEST_F(ScreensTest, HookShowsHighlightRecordStaysTillEscape) {
   // Text colour, foreground: the list opens on Green (the record's 2); Down
   // highlights Cyan; Escape leaves the list.
   ASSERT_EQ(working.At(f::TextFg), 2);
@@ -168,7 +168,7 @@ TEST_F(ScreensTest, HookShowsTheHighlightedColourWhileTheRecordStaysUntilEscape)
   EXPECT_EQ(menus.ColourListMenu.Top, 7);
 }
 
-TEST_F(ScreensTest, ChoosingAColourStoresItAndLeavesThePaneShowingIt) {
+TEST_F(ScreensTest, ChosenColourIsStoredAndStaysInThePane) {
   Press({'C', 'A', Down, Enter, Escape, Escape});
   screens::ColourSelections(ctx);
   config::ConfigRecord expected = testdata::DistinctRecord();
@@ -177,7 +177,7 @@ TEST_F(ScreensTest, ChoosingAColourStoresItAndLeavesThePaneShowingIt) {
   ExpectPane(moments[4].Screen, expected);
 }
 
-TEST_F(ScreensTest, ForegroundListOffersSixteenAndTheNextBackgroundListEight) {
+TEST_F(ScreensTest, ForegroundListOffers16AndBackgroundList8) {
   // Foreground of the text: the list in its foreground form; Enter keeps the
   // colour; then the background: the list is back in its background form.
   Press({'C', 'A', Enter, 'B', Escape, Escape, Escape});
@@ -200,7 +200,7 @@ TEST_F(ScreensTest, ForegroundListOffersSixteenAndTheNextBackgroundListEight) {
   EXPECT_THAT(backList, Not(HasSubstr("White")));
 }
 
-TEST_F(ScreensTest, MenusReopenOnTheLastChoiceAndStartOnTheFirstItem) {
+TEST_F(ScreensTest, MenusReopenOnLastChoiceAndStartOnItem1) {
   // Text colour: background Cyan; Enter reopens on "Background color": Red.
   // Leaving and entering again starts on "Foreground color": White.
   Press({'C', 'B', 'D', Enter, 'E', Escape, Enter, Enter, 'P', Escape, Escape});

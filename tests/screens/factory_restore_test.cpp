@@ -38,7 +38,7 @@ TEST_F(ScreensTest, RestoreKeepsTheWordAndTheTextWithinItsLength) {
   }
 }
 
-TEST_F(ScreensTest, RestoreOfARecordDifferingOnlyInTheKeptFieldsGivesItBack) {
+TEST_F(ScreensTest, RestoreDifferingOnlyInKeptFieldsGivesItBack) {
   working = factory;
   SetEditorsFields(working, 20);
   for (size_t i = 21; i <= 55; ++i) working[kText + i] = factory[kText + i];

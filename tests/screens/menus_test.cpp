@@ -39,7 +39,7 @@ const MenuRow kMenus[] = {
     {"FactoryMenu", &screens::SetupMenus::FactoryMenu, "", {"No Change", "Restore To Factory Settings"}, 2, 9, 13},
 };
 
-TEST_F(ScreensTest, PreparedMenusHoldTheirTextsPositionsAndSharedStyle) {
+TEST_F(ScreensTest, PreparedMenusHoldTextsPlacesAndStyle) {
   menu::MenuRecord defaults;
   menu::SetMenuDefaults(defaults, screen);
   for (const MenuRow& row : kMenus) {
@@ -73,7 +73,7 @@ TEST_F(ScreensTest, PreparedMenusHoldTheirTextsPositionsAndSharedStyle) {
   }
 }
 
-TEST_F(ScreensTest, PrepareMenusPutsBackTheFullFormsAndLeavesTheOptionTexts) {
+TEST_F(ScreensTest, PrepareMenusRestoresFormsKeepsOptionTexts) {
   menus.MainMenu.Item(4) = "Quit (no changes made)";
   menus.MainMenu.ItemCount = 4;
   menus.ColourListMenu.Title = "Foreground Colors";

@@ -80,7 +80,7 @@ std::string Describe(const std::vector<uint8_t>& keys) {
   return s.str();
 }
 
-TEST(Soak, RandomSessionsEndThroughTheReportAndWriteOnlyWhatScreensMayWrite) {
+TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
   const char* env = std::getenv("VOK_SOAK_SEQUENCES");
   const int sequences = env ? std::atoi(env) : 10000;
   char dir[] = "/tmp/voksetup-soak-XXXXXX";

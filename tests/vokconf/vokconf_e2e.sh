@@ -114,7 +114,7 @@ expect "installed binary" [ -x "$prefix/bin/vokconf" ]
 completion="$prefix/share/bash-completion/completions/vokconf"
 expect "installed completion" [ -f "$completion" ]
 if command -v man >/dev/null; then
-  page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vokconf.1" 2>&1)
+  page=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vokconf.1.gz" 2>&1)
   for section in SYNOPSIS COMMANDS SETTINGS "EXIT STATUS" EXAMPLES; do
     [[ $page == *"$section"* ]] && ok || bad "man page lacks $section"
   done

@@ -15,7 +15,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../tmux_lib.sh"
 DEMO=$(realpath "$1")
 WORK=$(mktemp -d /tmp/vok-menu-demo-XXXXXX)
-trap 'e2e_cleanup; rm -rf "$WORK"' EXIT
+trap 'e2e_finish; rm -rf "$WORK"' EXIT
 
 # The menu: Left 25, Top 5, Margin 2, frame style 5 with a title and a
 # subtitle, five items: box columns 25 to 40, rows 5 to 16; title row 6,

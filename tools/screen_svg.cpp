@@ -1,0 +1,201 @@
+#include "screen_svg.h"
+
+#include <array>
+#include <cstdio>
+
+namespace screensvg {
+namespace {
+
+constexpr int CellWidth = 9;
+constexpr int CellHeight = 18;
+
+constexpr std::array<const char*, 16> kVga = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The code points of a UTF-8 line, or nothing at a malformed sequence.
+std::optional<std::vector<char32_t>> Decode(std::string_view s) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return std::nullopt;
+    char32_t u = n == 1 ? b : b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c >> 6) != 2) return std::nullopt;
+      u = (u << 6) | (c & 0x3F);
+    }
+    out.push_back(u);
+    i += n;
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+void AppendEscaped(std::string& out, char32_t u) {
+  switch (u) {
+    case U'&': out += "&amp;"; break;
+    case U'<': out += "&lt;"; break;
+    case U'>': out += "&gt;"; break;
+    default:
+      // Controls are not allowed in XML text; a dump shows none, but a
+      // picture must stay well-formed whatever it is given.
+      if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += ' ';
+      else AppendUtf8(out, u);
+  }
+}
+
+std::string Format(const char* pattern, int a, int b, int c, int d) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
+  return buffer;
+}
+
+// The block elements are drawn as rectangles: as glyphs they leave gaps
+// between rows, and the shadows are made of them. x, y, width, height in
+// eighths of a cell.
+struct Block {
+  char32_t Ch;
+  int X, Y, W, H;
+};
+constexpr std::array<Block, 5> kBlocks = {{{U'\u2588', 0, 0, 8, 8},
+                                           {U'\u2580', 0, 0, 8, 4},
+                                           {U'\u2584', 0, 4, 8, 4},
+                                           {U'\u258C', 0, 0, 4, 8},
+                                           {U'\u2590', 4, 0, 4, 8}}};
+
+const Block* BlockOf(char32_t ch) {
+  for (const auto& b : kBlocks)
+    if (b.Ch == ch) return &b;
+  return nullptr;
+}
+
+// What the text pass leaves out: blanks and the blocks drawn as rectangles.
+bool NoText(char32_t ch) { return ch == U' ' || BlockOf(ch) != nullptr; }
+
+}  // namespace
+
+std::optional<Dump> ParseDump(std::string_view text) {
+  const auto lines = Lines(text);
+  if (lines.empty() || lines.size() % 2 != 0) return std::nullopt;
+  Dump d;
+  d.Rows = static_cast<int>(lines.size() / 2);
+  for (int y = 0; y < d.Rows; ++y) {
+    const auto chars = Decode(lines[static_cast<size_t>(y)]);
+    const std::string_view attrs = lines[static_cast<size_t>(d.Rows + y)];
+    if (!chars || chars->empty()) return std::nullopt;
+    if (y == 0) d.Columns = static_cast<int>(chars->size());
+    if (static_cast<int>(chars->size()) != d.Columns || attrs.size() != 2 * chars->size()) return std::nullopt;
+    for (size_t x = 0; x < chars->size(); ++x) {
+      const int hi = HexDigit(attrs[2 * x]), lo = HexDigit(attrs[2 * x + 1]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      d.Cells.push_back({(*chars)[x], static_cast<uint8_t>(hi * 16 + lo)});
+    }
+  }
+  return d;
+}
+
+std::string RenderSvg(const Dump& d) {
+  const int width = d.Columns * CellWidth, height = d.Rows * CellHeight;
+  std::string out = Format(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width,
+      height, width, height);
+  out +=
+      "<style>text{font-family:'DejaVu Sans Mono','Liberation Mono',Menlo,Consolas,monospace;"
+      "font-size:15px;white-space:pre}</style>\n";
+  // Backgrounds: one rectangle for each run of a colour along a row. The
+  // blink bit is not a colour: a still picture shows the background under it.
+  for (int y = 0; y < d.Rows; ++y) {
+    for (int x = 0; x < d.Columns;) {
+      const int bg = (d.At(x, y).Attr >> 4) & 7;
+      int end = x + 1;
+      while (end < d.Columns && ((d.At(end, y).Attr >> 4) & 7) == bg) ++end;
+      out += Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", x * CellWidth, y * CellHeight,
+                    (end - x) * CellWidth, CellHeight);
+      out += " fill=\"" + std::string(kVga[static_cast<size_t>(bg)]) + "\"/>\n";
+      x = end;
+    }
+  }
+  // Blocks, in the foreground colour: one rectangle for each run of the
+  // same block and colour.
+  for (int y = 0; y < d.Rows; ++y) {
+    for (int x = 0; x < d.Columns;) {
+      const Block* b = BlockOf(d.At(x, y).Ch);
+      if (b == nullptr) {
+        ++x;
+        continue;
+      }
+      const int fg = d.At(x, y).Attr & 0x0F;
+      int end = x + 1;
+      // Only blocks as wide as the cell join into one rectangle.
+      while (b->W == 8 && end < d.Columns && d.At(end, y).Ch == b->Ch && (d.At(end, y).Attr & 0x0F) == fg) ++end;
+      const int left = x * CellWidth + b->X * CellWidth / 8;
+      const int right = (end - 1) * CellWidth + (b->X + b->W) * CellWidth / 8;
+      const int top = y * CellHeight + b->Y * CellHeight / 8;
+      out += Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", left, top, right - left,
+                    b->H * CellHeight / 8);
+      out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\"/>\n";
+      x = end;
+    }
+  }
+  // Text: one element for each run of a foreground colour, stretched to
+  // the run's cells so that every character stands in its own cell whatever
+  // the font's width. Blanks and blocks are left out.
+  for (int y = 0; y < d.Rows; ++y) {
+    for (int x = 0; x < d.Columns;) {
+      if (NoText(d.At(x, y).Ch)) {
+        ++x;
+        continue;
+      }
+      const int fg = d.At(x, y).Attr & 0x0F;
+      int end = x + 1;
+      while (end < d.Columns && (d.At(end, y).Attr & 0x0F) == fg && !NoText(d.At(end, y).Ch)) ++end;
+      out += Format("<text x=\"%d\" y=\"%d\" textLength=\"%d\" lengthAdjust=\"spacingAndGlyphs\"", x * CellWidth,
+                    y * CellHeight + 14, (end - x) * CellWidth, 0);
+      out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\">";
+      for (int k = x; k < end; ++k) AppendEscaped(out, d.At(k, y).Ch);
+      out += "</text>\n";
+      x = end;
+    }
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace screensvg
