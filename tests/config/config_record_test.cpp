@@ -119,7 +119,7 @@ const SettingRow kSettings[] = {
     {"snow-checking", 130, Flag, "Snow Checking"},
 };
 
-TEST(ConfigRecord, SettingsTableNamesEachSettingByteOnceInMenuOrder) {
+TEST(ConfigRecord, SettingsTableNamesEachByteOnce) {
   ASSERT_EQ(std::size(kSettings), config::Settings.size());
   for (size_t i = 0; i < config::Settings.size(); ++i) {
     const config::Setting& s = config::Settings[i];

@@ -110,7 +110,7 @@ Failure SaveUnderLimit(store::LoadedFile& file, const config::ConfigRecord& reco
   return static_cast<Failure>(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
 }
 
-TEST(CheckedSave, WhateverHappenedSinceTheLoadARefusalWritesNothingAndMovesNoDate) {
+TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
   struct Case {
     const char* What;
     std::function<void(Scene&)> Before;  // before the load
@@ -324,7 +324,7 @@ TEST_F(SaveTest, FailuresAfterTheWriteAreReportedAndKeepTheDate) {
   }
 }
 
-TEST(MemoryImageSave, WritesTheRecordInPlaceAndNeverGrowsTheImage) {
+TEST(MemoryImageSave, WritesInPlaceAndNeverGrows) {
   ScratchDir dir;
   const std::string image = dir.File("memory");
   const auto before = testdata::MemoryImage(0x1000, 0x1000 - config::RecordSize, testdata::DistinctRecord());

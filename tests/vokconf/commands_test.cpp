@@ -110,7 +110,7 @@ const SetCase kSets[] = {
 
 class SetWords : public VokconfTest, public ::testing::WithParamInterface<SetCase> {};
 
-TEST_P(SetWords, ChangeTheirBytesOrNothingAtAll) {
+TEST_P(SetWords, ChangeBytesOrNothing) {
   const SetCase& c = GetParam();
   const std::string path = Editor("VOK.EXE");
   const auto before = testdata::ReadFile(path);
@@ -134,7 +134,7 @@ TEST_P(SetWords, ChangeTheirBytesOrNothingAtAll) {
 INSTANTIATE_TEST_SUITE_P(Cases, SetWords, ::testing::ValuesIn(kSets),
                          [](const ::testing::TestParamInfo<SetCase>& p) { return std::string(p.param.Name); });
 
-TEST_F(VokconfTest, ChangedFilesGetOneLineAndSettingsAlreadyHeldAreNotWritten) {
+TEST_F(VokconfTest, SettingsAlreadyHeldAreNotWritten) {
   const std::string a = Editor("A.EXE"), b = Editor("B.EXE");
   const std::string settings = Text("s.toml", "text.foreground = \"Yellow\"\nalpha-filter = true\n");
   Run({"set", b, "text.foreground=yellow"});
@@ -183,7 +183,7 @@ TEST_F(VokconfTest, DryRunPrintsTheSameLinesAndWritesNothing) {
   EXPECT_NE(testdata::ReadFile(a), bytes);
 }
 
-TEST_F(VokconfTest, AFailingFileDoesNotStopTheOthersAndGivesTheFirstFailuresCode) {
+TEST_F(VokconfTest, AFailingFileDoesNotStopTheOthers) {
   const std::string good1 = Editor("GOOD1.EXE"), good2 = Editor("GOOD2.EXE");
   const std::string shortFile = dir.File("SHORT.EXE"), bare = dir.File("BARE.EXE");
   testdata::WriteFile(shortFile, testdata::Filler(300));

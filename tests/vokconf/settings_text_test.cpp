@@ -31,7 +31,7 @@ bool IsSettingByte(size_t offset) {
   return false;
 }
 
-TEST(SettingsText, TextFormOfOneRecordAppliedToAnotherCarriesExactlyTheSettings) {
+TEST(SettingsText, RoundTripCarriesExactlyTheSettings) {
   std::mt19937 rng(20261224);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
@@ -66,7 +66,7 @@ TEST(SettingsText, TextFormOfOneRecordAppliedToAnotherCarriesExactlyTheSettings)
   }
 }
 
-TEST(SettingsText, ShowsNamesNumbersBeyondTheListsAndOptionsAsTheMenusDo) {
+TEST(SettingsText, ShowsValuesAsTheMenusDo) {
   config::ConfigRecord r = config::CompiledInRecord();
   r.At(f::TextFg) = 200;
   r.At(f::RulerBg) = 8;  // a foreground colour, beyond the background list
@@ -86,7 +86,7 @@ TEST(SettingsText, ShowsNamesNumbersBeyondTheListsAndOptionsAsTheMenusDo) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 33);
 }
 
-TEST(SettingsText, JsonIsOneLineWithTheDottedKeysNestedAndTheNameEscaped) {
+TEST(SettingsText, JsonIsOneLineWithKeysNested) {
   config::ConfigRecord r = config::CompiledInRecord();
   r.At(f::TextFg) = 200;
   const std::string line = vokconf::JsonLine(r, "a \"b\"\\c.EXE");
@@ -134,7 +134,7 @@ const FileCase kFiles[] = {
 
 class SettingsFile : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(SettingsFile, IsReadOrRefusedNamingTheLine) {
+TEST_P(SettingsFile, ReadOrRefused) {
   const FileCase& c = GetParam();
   const auto parsed = ParseSettingsFile(c.Text, "s.toml");
   if (std::string(c.Error).empty()) {
