@@ -164,7 +164,7 @@ TEST_P(LayOutMenuTable, PlacesTheBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayOutMenuTable, testing::ValuesIn(LayoutCases),
-                         [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LayoutCase>& c) { return c.param.name; });
 
 // Records with every field at random values of its type, laid out, drawn and
 // driven: the box stays on the screen, nothing is written outside it and its
@@ -191,7 +191,7 @@ TEST(LayOutMenuAnyRecord, StaysOnTheScreenAndEnds) {
     m.Margin = byte();
     m.SelectedFg = byte(), m.SelectedBg = byte(), m.NormalFg = byte(), m.NormalBg = byte(), m.FrameFg = byte();
     m.EscAllowed = rng() % 2;
-    const int16_t startPick = static_cast<int16_t>(rng() % 3 == 0 ? static_cast<int16_t>(rng()) : rng() % 32);
+    const int16_t startPick = rng() % 3 == 0 ? static_cast<int16_t>(rng()) : static_cast<int16_t>(rng() % 32);
     SCOPED_TRACE("run " + std::to_string(run));
 
     menu::MenuRecord copy = m;

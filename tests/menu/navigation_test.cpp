@@ -119,7 +119,7 @@ TEST_P(KeyTable, MovesPicksAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, testing::ValuesIn(NavCases),
-                         [](const testing::TestParamInfo<NavCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NavCase>& c) { return c.param.name; });
 
 struct HookCall {
   uint8_t key;
