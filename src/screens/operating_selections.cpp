@@ -13,6 +13,7 @@ struct Option {
 };
 
 // Menu order, not record order.
+// clang-format off
 constexpr Option Options[] = {
     {"Alpha Filter         ", f::AlphaFilter},
     {"Grouped Hex          ", f::GroupedHex},
@@ -24,6 +25,7 @@ constexpr Option Options[] = {
     {"EBCDIC Translation   ", f::EbcdicTranslation},
     {"Snow Checking        ", f::SnowChecking},
 };
+// clang-format on
 
 }  // namespace
 

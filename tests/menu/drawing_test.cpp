@@ -175,6 +175,7 @@ TEST_P(FrameStyles, EdgeSeparatorAndShadow) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
                          testing::Values(FrameCase{0, "Head", 10, -1, false, false},
                                          FrameCase{1, "Head", 10, 1, false, false},
@@ -189,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, FrameStyles,
                                          FrameCase{8, "", 10, 3, false, true},
                                          FrameCase{9, "Head", 1, 4, false, false},
                                          FrameCase{12, "Head", 10, -1, false, false}));
+// clang-format on
 
 TEST(DrawMenu, CapitalCutOffByTheLayoutIsNoHotLetter) {
   kit::Screen screen;

@@ -41,6 +41,7 @@ struct LayoutCase {
   LayoutOut out;
 };
 
+// clang-format off
 const LayoutCase LayoutCases[] = {
     {"MainMenuWorkedExample",
      {.items = MainItems, .prefix = 2, .margin = 2, .top = 5, .title = MainTitle},
@@ -118,6 +119,7 @@ const LayoutCase LayoutCases[] = {
      {.items = Copies(2, "x"), .title = "T", .subtitle = "S", .rows = 3},
      {3, 1, 0, 1, 5, 32, 47, 1, 7, 4, "", ""}},
 };
+// clang-format on
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 

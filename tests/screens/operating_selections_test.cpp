@@ -16,6 +16,7 @@ struct OptionRow {
 };
 
 // Menu order against record order.
+// clang-format off
 const OptionRow kOptions[] = {
     {'A', f::AlphaFilter, "Alpha Filter         "},
     {'B', f::GroupedHex, "Grouped Hex          "},
@@ -27,6 +28,7 @@ const OptionRow kOptions[] = {
     {'H', f::EbcdicTranslation, "EBCDIC Translation   "},
     {'I', f::SnowChecking, "Snow Checking        "},
 };
+// clang-format on
 
 TEST_F(ScreensTest, OptionTextsShowTheRecordAsTheScreenOpens) {
   const uint8_t values[] = {0, 1, 2, 255, 0, 1, 0, 7, 0};
