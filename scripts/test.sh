@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds voksetup and runs every test: the whole suite on a normal build,
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then short fuzzing runs.
+# short fuzzing runs, then the format and clang-tidy checks (scripts/lint.sh).
+# The builds are the presets dev and sanitize of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -9,20 +10,22 @@ vok_need_packages "${VOK_BUILD_PACKAGES[@]}" "${VOK_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOK_TESTS=ON -DVOK_WERROR=ON >/dev/null
-ninja -C build
-ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+cmake --preset dev >/dev/null
+cmake --build --preset dev
+ctest --preset dev -j "$jobs" | tee build/ctest.log
 
 echo "== unit tests under ASan and UBSan"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_TESTS=ON -DVOK_WERROR=ON -DVOK_SANITIZE=ON >/dev/null
-ninja -C build-sanitize
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e | tee build-sanitize/ctest.log
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize -j "$jobs" | tee build-sanitize/ctest.log
 
 if [ -x fuzz/run-short ]; then
   echo "== short fuzzing runs"
   fuzz/run-short
 fi
+
+echo "== format and clang-tidy"
+scripts/lint.sh -j "$jobs"
 
 # One closing line for the whole run (set -e has stopped it on any failure).
 total=$(cat build/ctest.log build-sanitize/ctest.log | sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' |

@@ -59,7 +59,7 @@ TEST_F(ScreensTest, EachOptionSwitchesOnlyItsOwnByte) {
 // The screen row that shows the given item text.
 std::string RowShowing(const kit::Screen& s, const std::string& text) {
   for (int y = 1; y <= s.ScreenRows(); ++y) {
-    const std::string row = Text(s, 1, 80, y);
+    std::string row = Text(s, 1, 80, y);
     if (row.find(text) != std::string::npos) return row;
   }
   return "(not shown)";
