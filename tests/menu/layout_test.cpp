@@ -12,8 +12,6 @@
 
 namespace {
 
-using menutest::NumberedItems;
-
 const std::vector<std::string> MainItems = {"Color Selections", "Operating Selections", "Factory Settings",
                                             "Quit - Save Changes", "Quit - Abandon Changes"};
 const std::string MainTitle = "VOKSETUP  v1.55 Main Menu";
