@@ -6,12 +6,10 @@
 namespace screens {
 namespace {
 
-// clang-format off
 constexpr std::array<std::string_view, 12> ColourRoleTexts = {
     "Overall Background", "Ruler Color",         "Text Color",          "Edited Text Color",
     "Cursor Position Color", "Border Color",     "Border Highlight Color", "Address Color",
     "Status Line Color",  "Prompt Line Color",   "Filename Line Color", "Help Screen Color"};
-// clang-format on
 
 // Entry k names colour number k - 1; the two blanks after "Light Gray"
 // belong to the shown text.

@@ -13,7 +13,6 @@ struct Option {
 };
 
 // Menu order, not record order.
-// clang-format off
 constexpr Option Options[] = {
     {"Alpha Filter         ", f::AlphaFilter},
     {"Grouped Hex          ", f::GroupedHex},
@@ -25,7 +24,6 @@ constexpr Option Options[] = {
     {"EBCDIC Translation   ", f::EbcdicTranslation},
     {"Snow Checking        ", f::SnowChecking},
 };
-// clang-format on
 
 }  // namespace
 
