@@ -3,8 +3,10 @@
 # their format as .clang-format says, and clang-tidy's findings as .clang-tidy
 # says, each file on the compile database of the build that compiles it.
 # Exits 1 when either finds anything.
-#   scripts/lint.sh [--format | --tidy] [-j N]
-#   clang-format -i FILE...   fixes the format of the files it names
+#   scripts/lint.sh [--format | --tidy] [--format-advisory] [-j N]
+#   scripts/lint.sh --apply-format   rewrites every file as .clang-format says
+# --format-advisory reports format differences without failing: for a tree
+# that has not yet been formatted in one commit of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,13 +14,17 @@ root=$PWD
 
 run_format=1
 run_tidy=1
+format_fails=1
+apply_format=0
 jobs=$(nproc)
 while [ $# -gt 0 ]; do
   case "$1" in
     --format) run_tidy=0; shift ;;
     --tidy) run_format=0; shift ;;
+    --format-advisory) format_fails=0; shift ;;
+    --apply-format) apply_format=1; shift ;;
     -j) jobs=$2; shift 2 ;;
-    *) echo "usage: scripts/lint.sh [--format | --tidy] [-j N]" >&2; exit 2 ;;
+    *) echo "usage: scripts/lint.sh [--format | --tidy] [--format-advisory] [-j N] | --apply-format" >&2; exit 2 ;;
   esac
 done
 vok_need_packages clang-format clang-tidy
@@ -29,6 +35,12 @@ else
   mapfile -t sources < <(find src tools tests fuzz bench -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) | sort)
 fi
 
+if [ "$apply_format" -eq 1 ]; then
+  clang-format -i "${sources[@]}"
+  echo "format: ${#sources[@]} files rewritten as .clang-format says; git diff shows what changed"
+  exit 0
+fi
+
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 failed=0
@@ -36,9 +48,10 @@ if [ "$run_format" -eq 1 ]; then
   if clang-format --dry-run --Werror "${sources[@]}" 2>"$out/format.log"; then
     echo "format: ${#sources[@]} files as .clang-format says"
   else
-    failed=1
+    [ "$format_fails" -eq 1 ] && failed=1
     files=$(grep -oE '^[^:]+:[0-9]+:[0-9]+: error' "$out/format.log" | cut -d: -f1 | sort -u)
-    echo "format: $(echo "$files" | wc -l) files differ from .clang-format (clang-format -i FILE fixes one):"
+    [ "$format_fails" -eq 1 ] || echo -n "(advisory) "
+    echo "format: $(echo "$files" | wc -l) files differ from .clang-format (scripts/lint.sh --apply-format fixes them):"
     echo "$files" | sed 's/^/  /' | head -40
   fi
 fi

@@ -25,7 +25,9 @@ if [ -x fuzz/run-short ]; then
 fi
 
 echo "== format and clang-tidy"
-scripts/lint.sh -j "$jobs"
+# The format is advisory until the tree is formatted once, in a commit of its
+# own (scripts/lint.sh --apply-format); then this flag goes.
+scripts/lint.sh --format-advisory -j "$jobs"
 
 # One closing line for the whole run (set -e has stopped it on any failure).
 total=$(cat build/ctest.log build-sanitize/ctest.log | sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' |
