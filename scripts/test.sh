@@ -11,17 +11,21 @@ jobs=$(nproc)
 
 echo "== build and test"
 cmake --preset dev >/dev/null
-cmake --build --preset dev
+cmake --build --preset dev -- --quiet
 ctest --preset dev -j "$jobs" | tee build/ctest.log
 
 echo "== unit tests under ASan and UBSan"
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize
+cmake --build --preset sanitize -- --quiet
 ctest --preset sanitize -j "$jobs" | tee build-sanitize/ctest.log
 
+fuzzed=""
 if [ -x fuzz/run-short ]; then
   echo "== short fuzzing runs"
-  fuzz/run-short
+  fuzz/run-short | tee build/fuzz.log
+  targets=$(grep -c ': Done' build/fuzz.log)
+  runs=$(sed -n 's/.*: Done \([0-9]*\) runs.*/\1/p' build/fuzz.log | sort -n | head -1)
+  fuzzed="; $targets fuzz targets, ${runs:-0} runs each"
 fi
 
 echo "== format and clang-tidy"
@@ -29,7 +33,7 @@ echo "== format and clang-tidy"
 # own (scripts/lint.sh --apply-format); then this flag goes.
 scripts/lint.sh --format-advisory -j "$jobs"
 
-# One closing line for the whole run (set -e has stopped it on any failure).
-total=$(cat build/ctest.log build-sanitize/ctest.log | sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' |
-  awk '{ n += $1 } END { print n + 0 }')
-echo "all: $total passed, 0 failed"
+# One closing line for the whole run (set -e has stopped it on any failure):
+# the sanitizer build runs tests of the first run again, not new ones.
+passed() { sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1"; }
+echo "$(passed build/ctest.log) tests passed; $(passed build-sanitize/ctest.log) again under ASan and UBSan$fuzzed"
