@@ -26,7 +26,7 @@ static size_t frameLength;
 
 static void Add(char* buf, size_t* len, const char* s) {
   size_t n = strlen(s);
-  memcpy(buf + *len, s, n);
+  memcpy(buf + *len, s, n); /* NOLINT(bugprone-not-null-terminated-result): bytes for write(), no string */
   *len += n;
 }
 

@@ -1,6 +1,6 @@
 /* The same menu through ncursesw with nothing around it: what the library
  * itself costs to start, draw, move a highlight and end. */
-#define _XOPEN_SOURCE_EXTENDED 1
+#define _XOPEN_SOURCE_EXTENDED 1 /* NOLINT(bugprone-reserved-identifier): asks curses.h for the wide API */
 #include <curses.h>
 #include <locale.h>
 #include <wchar.h>

@@ -168,7 +168,7 @@ class Session {
     _exit(127);
   }
 
-  SessionResult& Fail(SessionResult& r, std::string why) {
+  SessionResult& Fail(SessionResult& r, const std::string& why) {
     r.Ok = false;
     r.Error = program_.Name + ": " + why;
     if (pid_ > 0 && !reapedDone_) {

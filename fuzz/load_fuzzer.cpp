@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> last = in.ConsumeRemainingBytes<uint8_t>();
   if (plant && (memoryMode || length >= static_cast<int64_t>(store::TailSize))) {
     const int64_t at = memoryMode ? static_cast<int64_t>(store::ImageOffset(address))
-                                  : length - static_cast<int64_t>(store::TailSize) + plantAt % store::TailSize;
+                                  : length - static_cast<int64_t>(store::TailSize) + static_cast<int64_t>(plantAt % store::TailSize);
     const int64_t fromEnd = at <= length ? length - at : 0;
     if (at >= 0 && fromEnd > 0 && fromEnd <= (1 << 20)) {
       if (static_cast<int64_t>(last.size()) < fromEnd) last.insert(last.begin(), static_cast<size_t>(fromEnd) - last.size(), 0);

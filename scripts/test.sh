@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds voksetup and runs every test: the whole suite on a normal build,
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then short fuzzing runs.
+# short fuzzing runs, then the format and clang-tidy checks (scripts/lint.sh).
+# The builds are the presets dev and sanitize of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -9,15 +10,14 @@ vok_need_packages "${VOK_BUILD_PACKAGES[@]}" "${VOK_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOK_TESTS=ON -DVOK_WERROR=ON >/dev/null
-ninja -C build --quiet
-ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+cmake --preset dev >/dev/null
+cmake --build --preset dev -- --quiet
+ctest --preset dev -j "$jobs" | tee build/ctest.log
 
 echo "== unit tests under ASan and UBSan"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOK_TESTS=ON -DVOK_WERROR=ON -DVOK_SANITIZE=ON >/dev/null
-ninja -C build-sanitize --quiet
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e | tee build-sanitize/ctest.log
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -- --quiet
+ctest --preset sanitize -j "$jobs" | tee build-sanitize/ctest.log
 
 fuzzed=""
 if [ -x fuzz/run-short ]; then
@@ -27,6 +27,11 @@ if [ -x fuzz/run-short ]; then
   runs=$(sed -n 's/.*: Done \([0-9]*\) runs.*/\1/p' build/fuzz.log | sort -n | head -1)
   fuzzed="; $targets fuzz targets, ${runs:-0} runs each"
 fi
+
+echo "== format and clang-tidy"
+# The format is advisory until the tree is formatted once, in a commit of its
+# own (scripts/lint.sh --apply-format); then this flag goes.
+scripts/lint.sh --format-advisory -j "$jobs"
 
 # One closing line for the whole run (set -e has stopped it on any failure):
 # the sanitizer build runs tests of the first run again, not new ones.

@@ -118,7 +118,7 @@ std::optional<Dump> ParseDump(std::string_view text) {
   d.Rows = static_cast<int>(lines.size() / 2);
   for (int y = 0; y < d.Rows; ++y) {
     const auto chars = Decode(lines[static_cast<size_t>(y)]);
-    const std::string_view attrs = lines[static_cast<size_t>(d.Rows + y)];
+    const std::string_view attrs = lines[static_cast<size_t>(d.Rows) + static_cast<size_t>(y)];
     if (!chars || chars->empty()) return std::nullopt;
     if (y == 0) d.Columns = static_cast<int>(chars->size());
     if (static_cast<int>(chars->size()) != d.Columns || attrs.size() != 2 * chars->size()) return std::nullopt;

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
   // The address as the setup will read it.
   const uint32_t offset = store::ImageOffset(address);
-  if (size == 0) size = std::max<size_t>(64 * 1024, offset + config::RecordSize);
+  if (size == 0) size = std::max<size_t>(size_t{64} * 1024, offset + config::RecordSize);
 
   config::ConfigRecord record = config::CompiledInRecord();
   if (!recordPath.empty()) {

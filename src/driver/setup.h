@@ -87,8 +87,8 @@ struct Setup {
 };
 
 // Start-up from step 3 on, the load, the main loop; returns the exit code
-// after the exit report's line has been set. args exclude the program name.
-int RunSetup(Setup& setup, const std::vector<std::string>& args);
+// after the exit report's line has been set. argv excludes the program name.
+int RunSetup(Setup& setup, const std::vector<std::string>& argv);
 
 // The pieces, for tests.
 std::vector<std::string> SplitArguments(std::string_view commandLine);

@@ -29,7 +29,7 @@ Screen::Screen(int rows, uint16_t videoSegment)
 
 Cell Screen::At(int x, int y) const {
   if (!OnScreen(x, y)) return Cell{};
-  return cells_[static_cast<size_t>(y - 1) * ScreenColumns + (x - 1)];
+  return cells_[static_cast<size_t>(y - 1) * ScreenColumns + static_cast<size_t>(x - 1)];
 }
 
 void Screen::PutChar(int x, int y, int fg, int bg, uint8_t ch) {

@@ -93,7 +93,7 @@ class Screen {
   };
 
   bool OnScreen(int x, int y) const { return x >= 1 && x <= ScreenColumns && y >= 1 && y <= rows_; }
-  Cell& CellAt(int x, int y) { return cells_[static_cast<size_t>(y - 1) * ScreenColumns + (x - 1)]; }
+  Cell& CellAt(int x, int y) { return cells_[static_cast<size_t>(y - 1) * ScreenColumns + static_cast<size_t>(x - 1)]; }
 
   int rows_;
   uint16_t videoSegment_;

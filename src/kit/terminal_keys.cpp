@@ -41,6 +41,7 @@ constexpr std::string_view kAltDigits = "1234567890-="sv;                       
 static_assert(kAltLetters.size() == 50 - 16 + 1);
 
 std::vector<ExtraSequence> BuildExtraSequences() {
+  // clang-format off
   std::vector<ExtraSequence> t = {
       // Home and End: xterm in either cursor-key mode, the VT220 family
       // (tmux, screen, the Linux console) and rxvt.
@@ -57,6 +58,7 @@ std::vector<ExtraSequence> BuildExtraSequences() {
       {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)}, {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)},
       {"\033[[E", KEY_F(5)},
   };
+  // clang-format on
   static std::array<std::string, 2 * 26 + 12> alt;  // the bytes live as long as the table
   size_t n = 0;
   for (size_t i = 0; i < kAltLetters.size(); ++i) {
@@ -100,6 +102,7 @@ int KeyCodeForKey(int k) {
     case KEY_BACKSPACE: return key::Backspace;
     case KEY_BTAB: return key::ShiftTab;
     // Shifted grey keys give the same scan codes as plain ones.
+    // clang-format off
     case KEY_HOME: case KEY_A1: case KEY_SHOME: return key::Home;
     case KEY_UP: case KEY_SR: return key::Up;
     case KEY_PPAGE: case KEY_A3: case KEY_SPREVIOUS: return key::PgUp;
@@ -110,6 +113,7 @@ int KeyCodeForKey(int k) {
     case KEY_NPAGE: case KEY_C3: case KEY_SNEXT: return key::PgDn;
     case KEY_IC: case KEY_SIC: return key::Insert;
     case KEY_DC: case KEY_SDC: return key::Delete;
+    // clang-format on
     default: return NoKey;
   }
 }

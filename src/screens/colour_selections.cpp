@@ -14,6 +14,7 @@ struct ColourPair {
 
 // Items 2 to 12 of the colour selections menu; the menu order is not the
 // record order.
+// clang-format off
 constexpr ColourPair RolePairs[] = {
     {f::RulerFg, f::RulerBg},
     {f::TextFg, f::TextBg},
@@ -27,6 +28,7 @@ constexpr ColourPair RolePairs[] = {
     {f::FilenameLineFg, f::FilenameLineBg},
     {f::HelpScreenFg, f::HelpScreenBg},
 };
+// clang-format on
 
 constexpr uint8_t SingleVertical = 179;
 constexpr uint8_t SingleHorizontal = 196;

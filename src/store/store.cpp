@@ -54,7 +54,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
 
   FileStatus now;
   if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
-  const Error changed = Refusal(Failure::Changed, 0, "was changed by another program since it was read", true);
+  Error changed = Refusal(Failure::Changed, 0, "was changed by another program since it was read", true);
   if (now.Length != file.Length || !SameTime(now.ModificationTime, file.ModificationTime)) return changed;
   // A same-length rewrite within the clock's resolution, or a second session
   // that put the date back, still shows in the bytes.
@@ -74,7 +74,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   // A record over a hole of a sparse file needs new blocks: a full disk is
   // found here rather than halfway through the write. The allocation moves
   // the date, whether it succeeds or not.
-  const Error reserved = ReserveRecordBlocks(file);
+  Error reserved = ReserveRecordBlocks(file);
   const int dated = files.SetModificationTime(file.Handle, file.ModificationTime);
   if (reserved) return reserved;
   if (dated < 0) return Refusal(Failure::CannotSetDate, -dated, "its date cannot be kept (" + Words(-dated) + ")");
@@ -262,7 +262,7 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
   out.Device = st.Device;
   out.Inode = st.Inode;
   out.ModificationTime = st.ModificationTime;
-  const Error tooShort = Fail(Failure::TooShort, ExitImageTooShort, 0,
+  Error tooShort = Fail(Failure::TooShort, ExitImageTooShort, 0,
                               std::to_string(st.Length) + " bytes, too short for the record at " +
                                   std::to_string(offset));
   if (st.Length < static_cast<int64_t>(offset) + static_cast<int64_t>(config::RecordSize)) {

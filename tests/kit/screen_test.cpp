@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FrameCase{0, "      "}, FrameCase{1, "\xDA\xBF\xC0\xD9\xC4\xB3"},
                     FrameCase{2, "\xC9\xBB\xC8\xBC\xCD\xBA"}, FrameCase{3, "\xD6\xB7\xD3\xBD\xC4\xBA"},
                     FrameCase{4, "\xD5\xB8\xD4\xBE\xCD\xB3"}, FrameCase{42, "******"}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return "Style" + std::to_string(info.param.Style); });
+    [](const testing::TestParamInfo<FrameCase>& p) { return "Style" + std::to_string(p.param.Style); });
 
 TEST(Screen, DrawFilledFrameFillsTheInside) {
   Screen s;

@@ -68,6 +68,7 @@ TEST(NarrowGlyph, OnlyAUtf8CodesetShowsUnicode) {
 }
 
 TEST(NarrowGlyph, LinesUseTheAlternateSetAndTheRestAscii) {
+  // clang-format off
   const std::map<int, NarrowGlyph> expected = {
       {218, {'l', true}}, {191, {'k', true}}, {192, {'m', true}}, {217, {'j', true}}, {196, {'q', true}},
       {179, {'x', true}}, {201, {'l', true}}, {187, {'k', true}}, {200, {'m', true}}, {188, {'j', true}},
@@ -75,6 +76,7 @@ TEST(NarrowGlyph, LinesUseTheAlternateSetAndTheRestAscii) {
       {194, {'w', true}}, {193, {'v', true}}, {206, {'n', true}}, {219, {'0', true}}, {177, {'a', true}},
       {'A', {'A', false}}, {130, {'e', false}}, {254, {'#', false}}, {32, {' ', false}},
   };
+  // clang-format on
   for (const auto& [c, g] : expected) EXPECT_EQ(NarrowGlyphFor(static_cast<uint8_t>(c)), g) << "code " << c;
 }
 
@@ -91,6 +93,7 @@ TEST(Colours, PcOrderBecomesAnsiOrder) {
 }
 
 TEST(Colours, ModeFollowsColourCountAndNoColor) {
+  // clang-format off
   struct Case {
     int colours;
     bool noColour;
@@ -101,6 +104,7 @@ TEST(Colours, ModeFollowsColourCountAndNoColor) {
       {256, false, ColourMode::Palette256}, {0x1000000, false, ColourMode::Direct},
       {256, true, ColourMode::Monochrome},  {8, true, ColourMode::Monochrome},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ChooseColourMode(c.colours, c.noColour), c.mode) << c.colours;
   EXPECT_FALSE(NoColourRequested(nullptr));
   EXPECT_FALSE(NoColourRequested(""));
@@ -157,6 +161,7 @@ TEST(Colours, AttributeStyles) {
 // ---- Keys ----
 
 TEST(Keys, CursesKeyNumbers) {
+  // clang-format off
   const std::pair<int, int> cases[] = {
       {KEY_HOME, 199},      {KEY_END, 207},       {KEY_UP, 200},        {KEY_DOWN, 208},     {KEY_LEFT, 203},
       {KEY_RIGHT, 205},     {KEY_PPAGE, 201},     {KEY_NPAGE, 209},     {KEY_IC, 210},       {KEY_DC, 211},
@@ -168,6 +173,7 @@ TEST(Keys, CursesKeyNumbers) {
       {KEY_RESIZE, NoKey},  {ScanKeyBase + 16, 144}, {ScanKeyBase + 50, 178}, {ScanKeyBase + 137, 143},
       {ScanKeyBase + 76, NoKey}, {ScanKeyBase + 14, NoKey},
   };
+  // clang-format on
   for (const auto& [key, code] : cases) EXPECT_EQ(KeyCodeForKey(key), code) << keyname(key);
 }
 

@@ -175,6 +175,7 @@ TEST_P(FrameStyles, EdgeSeparatorAndShadow) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Menu, FrameStyles,
                          testing::Values(FrameCase{0, "Head", 10, -1, false, false},
                                          FrameCase{1, "Head", 10, 1, false, false},
@@ -189,11 +190,12 @@ INSTANTIATE_TEST_SUITE_P(Menu, FrameStyles,
                                          FrameCase{8, "", 10, 3, false, true},
                                          FrameCase{9, "Head", 1, 4, false, false},
                                          FrameCase{12, "Head", 10, -1, false, false}),
-                         [](const testing::TestParamInfo<FrameCase>& info) {
-                           const FrameCase& c = info.param;
+                         [](const testing::TestParamInfo<FrameCase>& p) {
+                           const FrameCase& c = p.param;
                            return "Style" + std::to_string(c.style) + (c.left == 1 ? "Left1" : "") +
                                   (*c.title ? "" : "Untitled");
                          });
+// clang-format on
 
 TEST(DrawMenu, CapitalCutOffByTheLayoutIsNoHotLetter) {
   kit::Screen screen;

@@ -12,8 +12,6 @@
 
 namespace {
 
-using menutest::NumberedItems;
-
 const std::vector<std::string> MainItems = {"Color Selections", "Operating Selections", "Factory Settings",
                                             "Quit - Save Changes", "Quit - Abandon Changes"};
 const std::string MainTitle = "VOKSETUP  v1.55 Main Menu";
@@ -41,6 +39,7 @@ struct LayoutCase {
   LayoutOut out;
 };
 
+// clang-format off
 const LayoutCase LayoutCases[] = {
     {"MainMenuWorkedExample",
      {.items = MainItems, .prefix = 2, .margin = 2, .top = 5, .title = MainTitle},
@@ -118,6 +117,7 @@ const LayoutCase LayoutCases[] = {
      {.items = Copies(2, "x"), .title = "T", .subtitle = "S", .rows = 3},
      {3, 1, 0, 1, 5, 32, 47, 1, 7, 4, "", ""}},
 };
+// clang-format on
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
@@ -164,7 +164,7 @@ TEST_P(Layout, Places) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, Layout, testing::ValuesIn(LayoutCases),
-                         [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LayoutCase>& c) { return c.param.name; });
 
 // Records with every field at random values of its type, laid out, drawn and
 // driven: the box stays on the screen, nothing is written outside it and its
@@ -191,7 +191,7 @@ TEST(LayOutMenuAnyRecord, StaysOnTheScreenAndEnds) {
     m.Margin = byte();
     m.SelectedFg = byte(), m.SelectedBg = byte(), m.NormalFg = byte(), m.NormalBg = byte(), m.FrameFg = byte();
     m.EscAllowed = rng() % 2;
-    const int16_t startPick = static_cast<int16_t>(rng() % 3 == 0 ? static_cast<int16_t>(rng()) : rng() % 32);
+    const int16_t startPick = rng() % 3 == 0 ? static_cast<int16_t>(rng()) : static_cast<int16_t>(rng() % 32);
     SCOPED_TRACE("run " + std::to_string(run));
 
     menu::MenuRecord copy = m;

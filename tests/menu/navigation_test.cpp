@@ -31,6 +31,7 @@ void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<std::string> HotItems = {"Alpha", "Bravo", "Beta", "charlie Delta", "Bye"};
 
 // P = 3, N = 8 unless the case says otherwise: items 1-3, 4-6, 7-8 on three rows.
+// clang-format off
 const NavCase NavCases[] = {
     {"DownFrom7To2", 8, 3, 0, true, 7, {k::Down, k::Enter}, 2, 0},
     {"DownFrom8To3", 8, 3, 0, true, 8, {k::Down, k::Enter}, 3, 0},
@@ -99,6 +100,7 @@ const NavCase NavCases[] = {
     {"NoItemsEscapes", 0, 1, 1, true, 3, {k::Escape}, 0, 1},
     {"NoItemsEscapeNotAllowedStays", 0, 1, 1, false, 3, {k::Escape, k::LeftButton}, 0, 0},
 };
+// clang-format on
 
 class KeyTable : public testing::TestWithParam<NavCase> {};
 
@@ -119,7 +121,7 @@ TEST_P(KeyTable, Acts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, KeyTable, testing::ValuesIn(NavCases),
-                         [](const testing::TestParamInfo<NavCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NavCase>& c) { return c.param.name; });
 
 struct HookCall {
   uint8_t key;

@@ -70,8 +70,8 @@ TEST_P(MenuDefaults, SetsEveryFieldButLaterItems) {
 INSTANTIATE_TEST_SUITE_P(Menu, MenuDefaults,
                          testing::Values(DefaultColours{kit::ColourSegment, 15, 4, 7, 1, 12},
                                          DefaultColours{kit::MonochromeSegment, 15, 0, 7, 0, 15}),
-                         [](const testing::TestParamInfo<DefaultColours>& info) {
-                           return info.param.Segment == kit::MonochromeSegment ? "Mono" : "Colour";
+                         [](const testing::TestParamInfo<DefaultColours>& p) {
+                           return p.param.Segment == kit::MonochromeSegment ? "Mono" : "Colour";
                          });
 
 TEST(FirstCapital, OnlyTheCapitalsAToZCount) {

@@ -18,6 +18,7 @@ uint8_t Attr(const config::ConfigRecord& r, config::Field fg, config::Field bg) 
 
 // The pane, columns 61 to 78 and rows 11 to 22: its text, and one letter per
 // cell naming the colours the cell must have.
+// clang-format off
 const char* const kPaneText[] = {
     "    VOK Example   ",
     "                  ",
@@ -32,6 +33,7 @@ const char* const kPaneText[] = {
     "     Help         ",
     "                  ",
 };
+// clang-format on
 const char* const kPaneColours[] = {
     "tttttttttttttttttt",  //
     "ffffffffffffffffff",  //
@@ -103,6 +105,7 @@ struct RoleRow {
 
 // Menu order against record order: item 5 edits the last pair, items 10 and
 // 11 the prompt pair before the filename pair.
+// clang-format off
 const RoleRow kRoles[] = {
     {'B', f::RulerFg, f::RulerBg},
     {'C', f::TextFg, f::TextBg},
@@ -116,6 +119,7 @@ const RoleRow kRoles[] = {
     {'K', f::FilenameLineFg, f::FilenameLineBg},
     {'L', f::HelpScreenFg, f::HelpScreenBg},
 };
+// clang-format on
 
 TEST_F(ScreensTest, EachColourItemEditsItsOwnPair) {
   const config::ConfigRecord loaded = testdata::DistinctRecord();
@@ -227,6 +231,7 @@ struct OpeningRow {
 };
 
 TEST_F(ScreensTest, ListOpensOnTheCurrentColourOrWithinRange) {
+  // clang-format off
   const OpeningRow rows[] = {
       {'B', 0, "A Black"},
       {'A', 15, "P White"},
@@ -236,6 +241,7 @@ TEST_F(ScreensTest, ListOpensOnTheCurrentColourOrWithinRange) {
       {'A', 16, "P White"},
       {'B', 255, "H Light Gray"},
   };
+  // clang-format on
   for (const OpeningRow& row : rows) {
     SCOPED_TRACE(std::string(1, row.Form) + " " + std::to_string(row.Colour));
     moments.clear();

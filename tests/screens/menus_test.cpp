@@ -21,6 +21,7 @@ struct MenuRow {
   uint8_t Top;
 };
 
+// clang-format off
 const MenuRow kMenus[] = {
     {"MainMenu", &screens::SetupMenus::MainMenu, "VOKSETUP  v1.55 Main Menu",
      {"Color Selections", "Operating Selections", "Factory Settings", "Quit - Save Changes", "Quit - Abandon Changes"},
@@ -38,6 +39,7 @@ const MenuRow kMenus[] = {
     {"OperatingMenu", &screens::SetupMenus::OperatingMenu, "Operating Selections", {}, 9, 44, 10},
     {"FactoryMenu", &screens::SetupMenus::FactoryMenu, "", {"No Change", "Restore To Factory Settings"}, 2, 9, 13},
 };
+// clang-format on
 
 TEST_F(ScreensTest, PreparedMenusHoldTextsPlacesAndStyle) {
   menu::MenuRecord defaults;

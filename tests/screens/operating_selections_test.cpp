@@ -16,6 +16,7 @@ struct OptionRow {
 };
 
 // Menu order against record order.
+// clang-format off
 const OptionRow kOptions[] = {
     {'A', f::AlphaFilter, "Alpha Filter         "},
     {'B', f::GroupedHex, "Grouped Hex          "},
@@ -27,6 +28,7 @@ const OptionRow kOptions[] = {
     {'H', f::EbcdicTranslation, "EBCDIC Translation   "},
     {'I', f::SnowChecking, "Snow Checking        "},
 };
+// clang-format on
 
 TEST_F(ScreensTest, OptionTextsShowTheRecordAsTheScreenOpens) {
   const uint8_t values[] = {0, 1, 2, 255, 0, 1, 0, 7, 0};
@@ -57,7 +59,7 @@ TEST_F(ScreensTest, EachOptionSwitchesOnlyItsOwnByte) {
 // The screen row that shows the given item text.
 std::string RowShowing(const kit::Screen& s, const std::string& text) {
   for (int y = 1; y <= s.ScreenRows(); ++y) {
-    const std::string row = Text(s, 1, 80, y);
+    std::string row = Text(s, 1, 80, y);
     if (row.find(text) != std::string::npos) return row;
   }
   return "(not shown)";

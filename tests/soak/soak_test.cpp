@@ -92,10 +92,10 @@ TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
   for (int n = 0; n < sequences; ++n) {
     config::ConfigRecord loaded;
     for (auto& b : loaded.Bytes) b = static_cast<uint8_t>(rng());
-    for (size_t i = 0; i < config::SignatureText.size(); ++i) loaded[1 + i] = config::SignatureText[i];
+    for (size_t i = 0; i < config::SignatureText.size(); ++i) loaded[1 + i] = static_cast<uint8_t>(config::SignatureText[i]);
     const size_t size = rng() % 2 ? driver::TailSize : driver::TailSize + rng() % 8000;
     const size_t offset = rng() % (driver::TailSize - config::RecordSize + 1);
-    const auto before = testdata::EditorFile(size, {{size - driver::TailSize + offset, loaded}}, n + 1);
+    const auto before = testdata::EditorFile(size, {{size - driver::TailSize + offset, loaded}}, static_cast<uint32_t>(n + 1));
     ASSERT_TRUE(testdata::WriteFile(path, before));
     const timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);

@@ -40,12 +40,12 @@ struct Result {
 class VokconfTest : public ::testing::Test {
  protected:
   std::string Editor(const std::string& name, const config::ConfigRecord& r = testdata::DistinctRecord()) {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     EXPECT_TRUE(testdata::WriteFile(path, testdata::EditorFileWithRecord(kSize, kAt, r)));
     return path;
   }
   std::string Text(const std::string& name, const std::string& text) {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     EXPECT_TRUE(testdata::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end())));
     return path;
   }
