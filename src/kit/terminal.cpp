@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kit/cp437.h"
+#include "kit/notice.h"
 #include "kit/signals.h"
 #include "kit/terminal_map.h"
 
@@ -33,8 +34,6 @@
 namespace kit {
 namespace {
 
-constexpr int MinColumns = 80;
-constexpr int MinRows = 24;
 constexpr int EscapeDelayMs = 25;
 // Any-motion mouse tracking, which ncurses has no call for: the PC's driver
 // reported where the pointer was whether or not a button was down.
@@ -244,7 +243,7 @@ void Terminal::Impl::UpdateSize() {
     resizeterm(ws.ws_row, ws.ws_col);
   lines = LINES;
   cols = COLS;
-  tooSmall = cols < MinColumns || lines < MinRows;
+  tooSmall = TerminalTooSmall(cols, lines);
   repaint = true;
   erase();
   clearok(curscr, TRUE);
@@ -302,15 +301,7 @@ void Terminal::Impl::DrawNotice() {
   setcchar(&plain, L" ", A_NORMAL, 0, nullptr);
   wbkgrndset(stdscr, &plain);
   erase();
-  const std::string size = "The terminal is " + std::to_string(cols) + " x " + std::to_string(lines) + ".";
-  const std::string ask =
-      "Please make it at least " + std::to_string(MinColumns) + " x " + std::to_string(MinRows) + ".";
-  const int top = std::max(0, lines / 2 - 1);
-  for (const auto& [row, text] : {std::pair{top, size}, std::pair{top + 1, ask}}) {
-    if (row >= lines) break;
-    const int x = std::max(0, (cols - static_cast<int>(text.size())) / 2);
-    mvwaddnstr(stdscr, row, x, text.c_str(), cols - x);
-  }
+  for (const NoticeLine& l : TooSmallNotice(cols, lines)) mvwaddstr(stdscr, l.Row, l.Column, l.Text.c_str());
 }
 
 void Terminal::Impl::Present() {
