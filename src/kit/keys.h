@@ -66,8 +66,7 @@ class Keyboard {
   }
 
   int MouseThreshold = 1;
-  std::function<void()> IdleHook;          // called while waiting
-  std::function<void(uint8_t&)> KeyHook;   // may change the code
+  std::function<void(uint8_t&)> KeyHook;  // may change the code
 
  protected:
   virtual uint8_t NextCode() = 0;

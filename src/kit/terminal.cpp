@@ -139,6 +139,8 @@ struct Terminal::Impl {
 
   void Start();
   void Resume();
+  void Continue();
+  void Send(const char* request);
   void Restore();
   void Present();
   void UpdateSize();
@@ -187,7 +189,8 @@ void Terminal::Impl::Start() {
     mouseinterval(0);  // presses and releases as they come, no click detection
     const char* kmous = Cap("kmous");
     motion = kmous != nullptr && std::strncmp(kmous, "\033[", 2) == 0;
-    if (motion) putp_sp(term, MotionOn);
+    // After ncurses' own mouse request, which would cancel it.
+    if (motion) Send(MotionOn);
   }
 
   for (int c = 0; c < 256; ++c) {
@@ -220,20 +223,37 @@ void Terminal::Impl::Start() {
 
 void Terminal::Impl::Resume() {
   active = true;
-  repaint = true;
-  clearok(curscr, TRUE);
-  refresh();  // leaves the shell's mode, as after a suspend
-  if (motion) putp_sp(term, MotionOn);
+  // ncurses repaints in full on its first refresh after endwin, sending its
+  // modes first, its mouse request among them, which cancels ours. A blank
+  // first frame lets ours follow before the real one.
+  erase();
+  refresh();
+  if (motion) Send(MotionOn);
   SetEmergencyRestore(emergency, haveShellMode ? &shellMode : nullptr);
   UpdateSize();
+}
+
+void Terminal::Impl::Continue() {
+  // The stop gave the terminal back behind ncurses' back: let it give the
+  // terminal back too, so that it takes it over again in full.
+  active = true;
+  ClearEmergencyRestore();
+  endwin();
+  Resume();
 }
 
 void Terminal::Impl::Restore() {
   if (!active) return;
   active = false;
-  if (motion) putp_sp(term, MotionOff);  // before endwin's own mouse mode off
+  if (motion) Send(MotionOff);
   endwin();
   ClearEmergencyRestore();
+}
+
+void Terminal::Impl::Send(const char* request) {
+  // putp writes through stdio, the frames through ncurses' own buffer.
+  putp_sp(term, request);
+  std::fflush(stdout);
 }
 
 void Terminal::Impl::UpdateSize() {
@@ -400,6 +420,10 @@ uint8_t Terminal::NextCode() {
   int idleReads = 0;  // readable yet nothing to read: the terminal has gone
   for (;;) {
     if (const int sig = PendingSignal()) throw Interrupt{sig};
+    if (TakeContinued()) {
+      t.Continue();
+      t.Present();
+    }
     if (TakeResize()) {
       t.UpdateSize();
       t.Present();
@@ -420,10 +444,6 @@ uint8_t Terminal::NextCode() {
       if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
       if (const auto next = t.mouse.RepeatAt())
         timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
-    }
-    if (IdleHook) {
-      IdleHook();
-      timeout = timeout < 0 ? 50 : std::min(timeout, 50);
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
