@@ -15,7 +15,10 @@
 #include "kit/screen.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
-#include "kit/terminal_map.h"
+#include "kit/colours.h"
+#include "kit/glyphs.h"
+#include "kit/mouse.h"
+#include "kit/terminal_keys.h"
 
 // Only for the numbers ncurses hands over (KEY_*, BUTTON*).
 #define NCURSES_WIDECHAR 1
