@@ -25,6 +25,19 @@ cp -p VOK.EXE original
 check "valid file, no terminal" 243 "voksetup needs a terminal: standard input and output must be one." VOK.EXE
 cmp -s VOK.EXE original && [ "$(stat -c %y VOK.EXE)" = "$(stat -c %y original)" ] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: file touched"; }
+# A standard output whose reader is gone: the report's write fails, and the
+# program still ends quietly with its code, not by SIGPIPE (141).
+gone() {  # gone ARGS...: runs voksetup with a broken pipe as its output
+  perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r;
+    open(STDOUT, ">&", $w) or die; close $w; exec @ARGV or die' "$VOKSETUP" "$@" < /dev/null 2> gone.err
+}
+for run in "243 VOK.EXE" "4 missing"; do
+  set -- $run
+  gone "$2"
+  code=$?
+  if [ "$code" = "$1" ] && [ ! -s gone.err ]; then passes=$((passes + 1)); else
+    fails=$((fails + 1)); echo "FAIL: reader gone ($2): code $code, $(cat gone.err)"; fi
+done
 check "lower-case keyword is a file name" 4 "xeq*set Not Found " xeq*set 1234
 long=$(printf 'n%.0s' $(seq 100))
 check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$long"
