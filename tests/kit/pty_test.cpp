@@ -65,6 +65,7 @@ bool SameModes(const termios& a, const termios& b) {
   const auto report = [&](const std::string& line) {
     [[maybe_unused]] auto n = write(events, line.data(), line.size());
   };
+  report("job " + std::to_string(job) + "\n");
   for (;;) {
     int status = 0;
     if (waitpid(job, &status, WUNTRACED) != job) _exit(1);
@@ -114,7 +115,6 @@ class PtyJob {
     close(cmd[0]);
     events_ = ev[0];
     commands_ = cmd[1];
-    // The job's pid is the stand-in shell's only child; ask the system.
     jobPid_ = FindJob();
   }
 
@@ -177,20 +177,19 @@ class PtyJob {
       if (const ssize_t n = read(events_, buf, sizeof buf); n > 0) lines_.append(buf, static_cast<size_t>(n));
   }
 
+  // The stand-in shell's first line names the job, however soon it ends.
   pid_t FindJob() {
-    const fs::path children = "/proc/" + std::to_string(shell_) + "/task/" + std::to_string(shell_) + "/children";
-    for (int i = 0; i < 500; ++i) {
-      std::string text;
-      if (FILE* f = std::fopen(children.c_str(), "r")) {
-        char buf[64] = {};
-        if (std::fgets(buf, sizeof buf, f)) text = buf;
-        std::fclose(f);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (lines_.find('\n') == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) {
+        ADD_FAILURE() << "the job did not start";
+        return -1;
       }
-      if (const int pid = std::atoi(text.c_str()); pid > 0) return pid;
-      usleep(10000);
+      Pump(50);
     }
-    ADD_FAILURE() << "the job did not start";
-    return -1;
+    const std::string line = lines_.substr(0, lines_.find('\n'));
+    lines_.erase(0, line.size() + 1);
+    return std::atoi(line.c_str() + 4);
   }
 
   int master_ = -1, events_ = -1, commands_ = -1;
@@ -310,6 +309,21 @@ std::vector<int> EndingSignals() {
 
 INSTANTIATE_TEST_SUITE_P(Each, PtySignalTest, ::testing::ValuesIn(EndingSignals()),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A terminal type that cannot move the cursor is refused before the terminal
+// is taken over: one plain line naming TERM, and the code for no terminal.
+TEST_F(PtyTest, TerminalWithoutCursorAddressingIsRefused) {
+  PtyJob job(dir_, "dumb");
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  ASSERT_TRUE(WIFEXITED(end->Status)) << end->Status;
+  EXPECT_EQ(WEXITSTATUS(end->Status), 243);
+  EXPECT_TRUE(end->ModesKept);
+  EXPECT_NE(job.Output().find("TERM=dumb"), std::string::npos) << job.Output();
+  EXPECT_NE(job.Output().find("needs"), std::string::npos) << job.Output();
+  EXPECT_EQ(job.Output().find('\033'), std::string::npos) << "control sequences sent to a dumb terminal";
+  EXPECT_TRUE(FileUntouched());
+}
 
 // SIGPIPE and SIGXFSZ sent from outside change nothing: the program goes on.
 TEST_F(PtyTest, IgnoredSignalsLeaveTheProgramRunning) {
