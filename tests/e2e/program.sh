@@ -152,6 +152,57 @@ test_move_sends_two_items() {
   e2e_wait_exit "$d" >/dev/null
 }
 
+# The highlight follows real pointer motion: the terminal is asked for
+# any-motion reports while the menus are up, and a move of two rows or more
+# between two reads moves the highlight one item.
+highlighted() { e2e_screen | grep -F "■" | sed 's/.*■. //; s/ *│.*//'; }
+highlight_becomes() {  # highlight_becomes ITEM: true once ITEM is highlighted (up to 3 s)
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ "$(highlighted)" = "$1" ] && return 0
+    sleep 0.02
+  done
+  echo "highlight on '$(highlighted)', not '$1'" >&2
+  return 1
+}
+test_mouse_motion() {
+  local d; d=$(fresh mouse)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  e2e_check "mouse: any-motion reports on at the main menu" [ "$(tm display-message -p '#{mouse_all_flag}')" = 1 ]
+  # The screen and linux entries ask for the older encoding, which is
+  # enough for 80 columns.
+  case $TERM_NAME in
+    xterm*) e2e_check "mouse: SGR reports" [ "$(tm display-message -p '#{mouse_sgr_flag}')" = 1 ] ;;
+  esac
+  e2e_attach "$d" || return
+  e2e_pointer 40 13
+  e2e_pointer 40 16
+  e2e_check "mouse: three rows down moves one item" highlight_becomes "Operating Selections"
+  e2e_pointer 40 19
+  e2e_check "mouse: and again" highlight_becomes "Factory Settings"
+  e2e_pointer 40 20
+  e2e_pointer 41 20
+  sleep 0.2
+  e2e_check "mouse: one row or column is below the threshold" [ "$(highlighted)" = "Factory Settings" ]
+  e2e_pointer 40 10
+  e2e_check "mouse: up" highlight_becomes "Operating Selections"
+  # In a screen's menu too, and back at the main menu after it.
+  e2e_keys Enter
+  e2e_wait_for "Alpha Filter" || return
+  e2e_pointer 40 14
+  e2e_check "mouse: in the options menu" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF '■B Grouped Hex'"
+  e2e_keys Escape
+  e2e_wait_for "Color Selections" || return
+  e2e_check "mouse: still on after a screen" [ "$(tm display-message -p '#{mouse_all_flag}')" = 1 ]
+  e2e_keys End Enter
+  e2e_check "mouse: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "mouse: reports off after the end" [ "$(tm display-message -p '#{mouse_all_flag}#{mouse_any_flag}')" = 00 ]
+  e2e_check "mouse: untouched" same_file "$d"
+  e2e_detach
+}
+
 test_abandon_and_escape_on_save() {
   local keys
   for keys in "b Enter Escape e" "b Enter Escape Down Down Down Escape"; do
@@ -264,6 +315,7 @@ for TERM_NAME in $TERMS; do
   test_typical_run
   test_preview_after_escape
   test_move_sends_two_items
+  test_mouse_motion
   test_abandon_and_escape_on_save
   test_option_twice
   test_factory_restore
