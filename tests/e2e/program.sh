@@ -203,6 +203,21 @@ test_mouse_motion() {
   e2e_detach
 }
 
+# A terminal too small: the notice reads whole, and the menu comes once the
+# window is large enough.
+test_too_small() {
+  local d; d=$(fresh small)
+  editor_file "$d"
+  e2e_start 20 10 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "least 80 x 24." || return
+  local want=$'\n\n\n  The terminal is\n      20 x 10.\n Please make it at\n   least 80 x 24.'
+  e2e_check "small: the notice whole at 20 x 10" [ "$(e2e_screen)" = "$want" ]
+  tm resize-window -x 80 -y 25
+  e2e_wait_for "Color Selections" || e2e_check "small: the menu once large enough" false
+  e2e_keys End Enter
+  e2e_check "small: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+}
+
 test_abandon_and_escape_on_save() {
   local keys
   for keys in "b Enter Escape e" "b Enter Escape Down Down Down Escape"; do
@@ -316,6 +331,7 @@ for TERM_NAME in $TERMS; do
   test_preview_after_escape
   test_move_sends_two_items
   test_mouse_motion
+  test_too_small
   test_abandon_and_escape_on_save
   test_option_twice
   test_factory_restore
