@@ -283,19 +283,30 @@ test_break_key() {
   e2e_check "break: terminal sane" sane_terminal "$d"
 }
 
+# Every signal whose default ends the process, sent while a screen is up
+# with a change made: the terminal is given back as tmux sees it, and the
+# file is untouched. INT, TERM and HUP end through the exit report with its
+# code; the others end as the signal itself does, so the shell sees it.
+terminal_given_back() {
+  [ "$(tm display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_all_flag} #{cursor_flag}')" = "0 0 0 1" ]
+}
 test_signals() {
-  local sig code line
-  for sig in TERM:143:Terminated. HUP:129:"Hung up." INT:255:Break!; do
+  local sig name code line
+  for sig in TERM:143:Terminated. HUP:129:"Hung up." INT:255:Break! \
+    QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM STKFLT XCPU VTALRM PROF IO PWR SYS; do
     IFS=: read -r name code line <<< "$sig"
+    [ -n "$code" ] || code=$((128 + $(kill -l "$name")))
     local d; d=$(fresh "signal-$name")
     editor_file "$d"
-    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+    e2e_start 80 25 "$TERM_NAME" "$d" bash -c 'ulimit -c 0; exec "$0"' "$VOKSETUP"
     e2e_wait_for "Color Selections" || return
     e2e_keys b Enter
+    e2e_wait_for "Alpha Filter           On" || return
     local pid; pid=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" voksetup)
     kill -"$name" "$pid"
     e2e_check "SIG$name: exit $code" [ "$(e2e_wait_exit "$d")" = "$code" ]
-    e2e_check "SIG$name: line" [ "$(row 2)" = "$line" ]
+    [ -z "$line" ] || e2e_check "SIG$name: line" [ "$(row 2)" = "$line" ]
+    e2e_check "SIG$name: terminal given back" terminal_given_back
     e2e_check "SIG$name: untouched" same_file "$d"
     e2e_check "SIG$name: terminal sane" sane_terminal "$d"
   done
