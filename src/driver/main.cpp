@@ -14,9 +14,9 @@ int main(int argc, char** argv) {
   const bool terminal = kit::TerminalAvailable();
   kit::Screen screen(terminal ? std::max(kit::TerminalRows(), 25) : 25);
   kit::Terminal console(screen);
+  const bool started = terminal && console.Start();
   // A terminal that cannot move its cursor is refused as no terminal is.
-  const std::string refusal = terminal ? kit::TerminalRefusal(kit::TerminalCapabilities()) : "";
-  const bool started = terminal && refusal.empty() && console.Start();
+  const std::string refusal = console.Refusal();
   screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
   setup.HasTerminal = started;

@@ -3,9 +3,12 @@
 // (the terminal erases to it, so those cells cost no bytes).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "kit/screen.h"
 
@@ -19,8 +22,19 @@ struct Span {
 };
 
 // From the first changed cell of a row to the last, or nothing when the
-// row is as shown. Both rows have the same length.
-std::optional<Span> ChangedSpan(std::span<const Cell> now, std::span<const Cell> shown);
+// row is as shown. Both rows have the same length. Inline: it runs for
+// every row of every frame.
+inline std::optional<Span> ChangedSpan(std::span<const Cell> now, std::span<const Cell> shown) {
+  // Most rows are unchanged: one comparison of the whole row settles them
+  // (an empty row too).
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  const size_t n = std::min(now.size(), shown.size());
+  if (std::memcmp(now.data(), shown.data(), n * sizeof(Cell)) == 0) return std::nullopt;
+  size_t from = 0, to = n - 1;
+  while (now[from] == shown[from]) ++from;
+  while (now[to] == shown[to]) --to;
+  return Span{static_cast<int>(from), static_cast<int>(to)};
+}
 
 // The attribute of the most blank cells; of equals, the lowest.
 uint8_t CommonBlank(std::span<const Cell> cells);

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kit/restore_bytes.h"
@@ -22,18 +23,25 @@ constexpr int EscapeDelayMs = 25;
 
 void Terminal::Impl::Start() {
   if (active) return;
+  if (!refusal.empty()) throw Interrupt{SIGHUP};
   if (term) return Resume();
   InstallSignalHandlers();
   haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
-  caps = TerminalCapabilities();
+  const char* type = std::getenv("TERM");
   term = newterm(nullptr, stdout, stdin);
-  if (!term) {
-    // An unknown TERM: most terminals speak ANSI.
-    term = newterm("ansi", stdout, stdin);
-    caps = ReadCapabilities("ansi");
-  }
+  if (!term) type = "ansi";  // an unknown TERM: most terminals speak ANSI
+  if (!term) term = newterm(type, stdout, stdin);
   if (!term) throw Interrupt{SIGHUP};
   set_term(term);
+  // The description newterm has read, so that it is read once. Until the
+  // first refresh newterm's output waits in its buffer: a terminal refused
+  // here has been sent nothing, and gets its modes back.
+  caps = LoadedCapabilities(type);
+  refusal = TerminalRefusal(caps);
+  if (!refusal.empty()) {
+    if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
+    throw Interrupt{SIGHUP};
+  }
 
   mode = ChooseColourMode(caps.Colours, NoColourSet());
   if (mode != ColourMode::Monochrome && start_color() != OK) mode = ColourMode::Monochrome;
@@ -119,6 +127,8 @@ bool Terminal::Start() {
   }
   return true;
 }
+
+const std::string& Terminal::Refusal() const { return impl_->refusal; }
 
 bool Terminal::Monochrome() const { return impl_->mode == ColourMode::Monochrome; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kit/exit_report.h"
 #include "kit/keys.h"
@@ -21,6 +22,9 @@ class Terminal : public Keyboard {
   // Takes the terminal over (once; Present and key reads do it too).
   // Returns false when the terminal cannot be driven at all.
   bool Start();
+  // After a failed Start: why the terminal cannot show the screen (a line
+  // for the exit report), or empty when it cannot be driven at all.
+  const std::string& Refusal() const;
   // After Start: whether the terminal shows no colours (or NO_COLOR is set).
   bool Monochrome() const;
   // Sends the cells that changed since the last call. Takes the terminal

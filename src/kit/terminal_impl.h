@@ -36,6 +36,7 @@ struct Terminal::Impl {
   termios shellMode{};
   bool haveShellMode = false;
   std::string emergency;
+  std::string refusal;  // why the terminal cannot show the screen
 
   // terminal.cpp
   void Start();

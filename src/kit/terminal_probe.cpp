@@ -33,14 +33,11 @@ int TerminalRows() {
   return 25;
 }
 
-Capabilities ReadCapabilities(const char* name) {
+Capabilities LoadedCapabilities(const char* name) {
   Capabilities c;
-  const char* type = name ? name : std::getenv("TERM");
-  c.Name = type ? type : "";
+  c.Name = name ? name : "";
   c.Utf8 = Utf8Codeset(nl_langinfo(CODESET));
-  int err = 0;
-  TERMINAL* before = cur_term;
-  if (setupterm(name, STDOUT_FILENO, &err) != OK) return c;
+  if (cur_term == nullptr) return c;
   c.Known = true;
   c.Colours = tigetnum("colors");
   c.Blink = !Cap("blink").empty();
@@ -52,6 +49,21 @@ Capabilities ReadCapabilities(const char* name) {
   c.PlainVideo = Cap("sgr0");
   c.NormalCursor = Cap("cnorm");
   c.NormalScreen = Cap("rmcup");
+  return c;
+}
+
+Capabilities ReadCapabilities(const char* name) {
+  const char* type = name ? name : std::getenv("TERM");
+  TERMINAL* before = cur_term;
+  int err = 0;
+  if (setupterm(name, STDOUT_FILENO, &err) != OK) {
+    set_curterm(before);
+    Capabilities unknown;
+    unknown.Name = type ? type : "";
+    unknown.Utf8 = Utf8Codeset(nl_langinfo(CODESET));
+    return unknown;
+  }
+  const Capabilities c = LoadedCapabilities(type);
   TERMINAL* mine = set_curterm(before);
   if (mine != before) del_curterm(mine);
   return c;

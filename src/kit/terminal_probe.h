@@ -15,6 +15,10 @@ int TerminalRows();
 // the locale's character set; Known false when there is no description.
 Capabilities ReadCapabilities(const char* name);
 
+// The capabilities of the description ncurses has loaded (the current
+// terminal), read for terminal type `name`; Known false when none is loaded.
+Capabilities LoadedCapabilities(const char* name);
+
 // This terminal's capabilities, read once; Known false without a terminal.
 const Capabilities& TerminalCapabilities();
 
