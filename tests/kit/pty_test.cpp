@@ -325,6 +325,18 @@ TEST_F(PtyTest, TerminalWithoutCursorAddressingIsRefused) {
   EXPECT_TRUE(FileUntouched());
 }
 
+// A terminal type without a description is not refused: the screen is
+// shown in ANSI, which most terminals speak.
+TEST_F(PtyTest, UnknownTerminalTypeFallsBackToAnsi) {
+  PtyJob job(dir_, "no-such-terminal-type");
+  ASSERT_TRUE(job.WaitFor(MenuText)) << job.Output();
+  job.Type("\033[F\r");
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  EXPECT_TRUE(end->ModesKept);
+}
+
 // SIGPIPE and SIGXFSZ sent from outside change nothing: the program goes on.
 TEST_F(PtyTest, IgnoredSignalsLeaveTheProgramRunning) {
   PtyJob job(dir_);
