@@ -56,6 +56,9 @@ bool SameModes(const termios& a, const termios& b) {
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     if (chdir(dir.c_str()) != 0) _exit(120);
     setenv("TERM", term.c_str(), 1);
+    // Under the leak checker: a leak of ncurses' own is not the program's.
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    setenv("LSAN_OPTIONS", ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" LSAN_SUPPRESSIONS).c_str(), 1);
     unsetenv("NO_COLOR");
     execl(VOKSETUP_PATH, "voksetup", static_cast<char*>(nullptr));
     _exit(121);
@@ -333,7 +336,7 @@ TEST_F(PtyTest, UnknownTerminalTypeFallsBackToAnsi) {
   job.Type("\033[F\r");
   const auto end = job.Next();
   ASSERT_TRUE(end);
-  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status << job.Output();
   EXPECT_TRUE(end->ModesKept);
 }
 
