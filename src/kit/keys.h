@@ -37,6 +37,10 @@ inline constexpr uint8_t Insert = 210;
 inline constexpr uint8_t Delete = 211;
 }  // namespace key
 
+// What a decoder gives besides key codes.
+inline constexpr int NoKey = -1;     // gives no code; the next key is awaited
+inline constexpr int BreakKey = -2;  // Ctrl-C: the program ends
+
 // The code an extended key (scan code s) gives, or -1 when it gives none.
 constexpr int ExtendedKeyCode(int s) {
   if ((s >= 15 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50) || (s >= 59 && s <= 68) ||
@@ -66,8 +70,7 @@ class Keyboard {
   }
 
   int MouseThreshold = 1;
-  std::function<void()> IdleHook;          // called while waiting
-  std::function<void(uint8_t&)> KeyHook;   // may change the code
+  std::function<void(uint8_t&)> KeyHook;  // may change the code
 
  protected:
   virtual uint8_t NextCode() = 0;

@@ -38,7 +38,6 @@ class ScriptedKeys : public Keyboard {
 
  protected:
   uint8_t NextCode() override {
-    if (IdleHook) IdleHook();
     if (next_ >= codes_.size()) throw ScriptExhausted();
     if (BeforeKey) BeforeKey(next_);
     return codes_[next_++];

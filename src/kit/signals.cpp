@@ -14,8 +14,21 @@
 namespace kit {
 namespace {
 
+constexpr int kFatal[] = {
+    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGSYS,
+};
+
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> resized{false};
+std::atomic<bool> continued{false};
 int wakePipe[2] = {-1, -1};
 bool installed = false;
 
@@ -33,28 +46,60 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 void Wake() {
   if (wakePipe[1] >= 0) {
-    const int saved = errno;
     const char b = 0;
     [[maybe_unused]] auto n = write(wakePipe[1], &b, 1);  // a full pipe is awake already
-    errno = saved;
   }
 }
 
+void Handle(int sig, void (*handler)(int), int flags = SA_RESTART) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
 void OnTerminating(int sig) {
+  const int saved = errno;
   int none = 0;
   pendingSignal.compare_exchange_strong(none, sig);
   Wake();
+  errno = saved;
 }
 
 void OnResize(int) {
+  const int saved = errno;
   resized = true;
   Wake();
+  errno = saved;
 }
 
+// The default action comes once the handler returns, as the signal is
+// blocked while it runs; a fault re-executes the faulting instruction.
 void OnFatal(int sig) {
   EmergencyRestore();
-  signal(sig, SIG_DFL);
+  Handle(sig, SIG_DFL, 0);
   raise(sig);
+}
+
+void OnStop(int) {
+  const int saved = errno;
+  const bool held = armed.load();
+  EmergencyRestore();
+  // Stop as the shell expects, with this signal's own default.
+  Handle(SIGTSTP, SIG_DFL, 0);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);    // as it was in the handler
+  Handle(SIGTSTP, OnStop);
+  if (held) {
+    continued = true;
+    Wake();
+  }
+  errno = saved;
 }
 
 void OnTerminate() {
@@ -63,17 +108,9 @@ void OnTerminate() {
   std::abort();
 }
 
-void Handle(int sig, void (*handler)(int)) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  // Restarted calls keep a file write from failing halfway on a signal; the
-  // key wait learns of signals through the pipe.
-  sa.sa_flags = SA_RESTART;
-  sigaction(sig, &sa, nullptr);
-}
-
 }  // namespace
+
+std::span<const int> FatalSignals() { return kFatal; }
 
 void InstallSignalHandlers() {
   if (installed) return;
@@ -84,9 +121,13 @@ void InstallSignalHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
+  // Restarted calls keep a file write from failing halfway on a signal; the
+  // key wait learns of signals through the pipe.
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Handle(sig, OnTerminating);
   Handle(SIGWINCH, OnResize);
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) Handle(sig, OnFatal);
+  Handle(SIGTSTP, OnStop);
+  for (int sig : kFatal) Handle(sig, OnFatal);
+  for (int sig : {SIGPIPE, SIGXFSZ}) Handle(sig, SIG_IGN, 0);
   previousTerminate = std::set_terminate(OnTerminate);
 }
 
@@ -102,6 +143,8 @@ void DrainSignalWake() {
 }
 
 bool TakeResize() { return resized.exchange(false); }
+
+bool TakeContinued() { return continued.exchange(false); }
 
 void SetEmergencyRestore(std::string_view bytes, const termios* mode) {
   armed = false;
@@ -120,6 +163,7 @@ void EmergencyRestore() {
   size_t done = 0;
   while (done < restoreLength) {
     const ssize_t n = write(STDOUT_FILENO, restoreBytes + done, restoreLength - done);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }

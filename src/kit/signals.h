@@ -1,14 +1,22 @@
-// Signals: SIGINT, SIGTERM and SIGHUP only record themselves (and wake the
-// key wait), so that the program ends through its normal path at a safe
-// point; SIGWINCH marks a resize; fatal signals give the terminal back, then
-// re-raise. An uncaught exception gives the terminal back too.
+// Signals, without curses. SIGINT, SIGTERM and SIGHUP only record themselves
+// (and wake the key wait), so that the program ends through its normal path
+// at a safe point; SIGWINCH marks a resize; every other signal whose default
+// ends the process gives the terminal back, then ends it as that signal
+// would have. SIGPIPE and SIGXFSZ are ignored: the write that caused them
+// fails and is handled. SIGTSTP gives the terminal back, stops, and on
+// continuing marks the screen for a repaint. An uncaught exception gives the
+// terminal back too.
 #pragma once
 
 #include <termios.h>
 
+#include <span>
 #include <string_view>
 
 namespace kit {
+
+// The signals that end the program at once, after the terminal is given back.
+std::span<const int> FatalSignals();
 
 // Safe to call more than once. Must run before the terminal is taken over,
 // so that ncurses finds handlers in place and installs none of its own.
@@ -24,6 +32,10 @@ void DrainSignalWake();
 
 // True once after each resize.
 bool TakeResize();
+
+// True once after the program was stopped while it held the terminal and
+// has been continued: the terminal is the shell's and must be taken again.
+bool TakeContinued();
 
 // What a fatal signal or std::terminate writes to standard output, and the
 // terminal mode it puts back, to give the terminal back without curses

@@ -1,25 +1,16 @@
 // The real terminal: shows a Screen through ncursesw and turns what the
-// terminal sends into key codes. The only place that knows the terminal.
+// terminal sends into key codes. The only place that drives the terminal.
 #pragma once
 
 #include <memory>
-#include <string_view>
+#include <string>
 
+#include "kit/exit_report.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
+#include "kit/terminal_probe.h"
 
 namespace kit {
-
-// True when standard input and standard output are both terminals.
-bool TerminalAvailable();
-
-// The terminal's height now, or 25 when it cannot be told.
-int TerminalRows();
-
-// Whether the screen is to be treated as monochrome: no terminal, a terminal
-// without colours, or NO_COLOR set. Decided from terminfo, without taking the
-// terminal over.
-bool MonochromeTerminal();
 
 class Terminal : public Keyboard {
  public:
@@ -31,6 +22,9 @@ class Terminal : public Keyboard {
   // Takes the terminal over (once; Present and key reads do it too).
   // Returns false when the terminal cannot be driven at all.
   bool Start();
+  // After a failed Start: why the terminal cannot show the screen (a line
+  // for the exit report), or empty when it cannot be driven at all.
+  const std::string& Refusal() const;
   // After Start: whether the terminal shows no colours (or NO_COLOR is set).
   bool Monochrome() const;
   // Sends the cells that changed since the last call. Takes the terminal
@@ -39,18 +33,14 @@ class Terminal : public Keyboard {
   // Gives the terminal back as it was (idempotent, safe on every path).
   void Restore();
 
+  struct Impl;
+
  protected:
   // Presents the screen, then waits for a key, a mouse action or a signal.
   uint8_t NextCode() override;
 
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Writes the exit report: on a terminal, the screen cleared in its default
-// colours, an empty first row and the line on the second; elsewhere an empty
-// line and the line, with no control sequences.
-void WriteExitReport(std::string_view line);
 
 }  // namespace kit

@@ -8,7 +8,7 @@
 
 #include "kit/cp437.h"
 #include "kit/keys.h"
-#include "kit/terminal_map.h"
+#include "kit/terminal_keys.h"
 
 namespace kit {
 namespace {

@@ -165,6 +165,22 @@ class BoxKeeper {
   kit::AreaBuffer under_;
 };
 
+// The menu's pointer threshold while it runs; the caller's after, an
+// interrupt included.
+class MouseThresholdKeeper {
+ public:
+  MouseThresholdKeeper(kit::Keyboard& keys, int threshold) : keys_(keys), before_(keys.MouseThreshold) {
+    keys_.MouseThreshold = threshold;
+  }
+  ~MouseThresholdKeeper() { keys_.MouseThreshold = before_; }
+  MouseThresholdKeeper(const MouseThresholdKeeper&) = delete;
+  MouseThresholdKeeper& operator=(const MouseThresholdKeeper&) = delete;
+
+ private:
+  kit::Keyboard& keys_;
+  int before_;
+};
+
 int16_t InRange(int16_t pick, int16_t count) {
   return count < 1 ? int16_t{0} : std::clamp<int16_t>(pick, 1, std::min<int16_t>(count, MaxItems));
 }
@@ -194,7 +210,7 @@ void ShowMenu(kit::Screen& screen, kit::Keyboard& keys, MenuRecord Menu, bool Wi
   BoxKeeper box(screen, Windowed);
   box.SaveUnder(Menu.Left - 1, Menu.Top, layout.Right, layout.Bottom + 1);
   DrawMenu(screen, Menu, layout, Pick, !box.DrawsInPlace());
-  keys.MouseThreshold = 2;
+  const MouseThresholdKeeper threshold(keys, MenuMouseThreshold);
   MenuKeyLoop(screen, keys, Menu, layout, Pick, Escaped);
 }
 

@@ -106,6 +106,10 @@ char FirstCapital(std::string_view Text);
 void MenuKeyLoop(kit::Screen& screen, kit::Keyboard& keys, const MenuRecord& Menu, const MenuLayout& Layout,
                  int16_t& Pick, int16_t& Escaped);
 
+// Columns the pointer must move to move a menu's highlight; the keyboard's
+// own threshold is given back when the menu ends.
+inline constexpr int MenuMouseThreshold = 2;
+
 // Shows the menu until the user chooses (Escaped 0) or escapes (Escaped 1,
 // or the hook's ReturnCode after a key code 0). Pick is the item highlighted
 // first and, on return, the one highlighted last; one outside 1..ItemCount is

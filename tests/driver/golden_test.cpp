@@ -4,7 +4,7 @@
 
 #include "driver_fixture.h"
 #include "golden.h"
-#include "kit/size_notice.h"
+#include "kit/notice.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ const Scene kScenes[] = {
 std::string SizeNoticeDump() {
   constexpr int width = 70, height = 20;
   std::vector<std::string> rows(height, std::string(width, ' '));
-  for (const auto& line : kit::SizeNotice(width, height))
+  for (const auto& line : kit::TooSmallNotice(width, height))
     rows[static_cast<size_t>(line.Row)].replace(static_cast<size_t>(line.Column), line.Text.size(), line.Text);
   std::string out;
   for (const auto& r : rows) out += r + '\n';

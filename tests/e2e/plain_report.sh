@@ -27,6 +27,23 @@ check "valid file, no terminal" 243 "voksetup needs a terminal: standard input a
   "start it from a terminal, with neither input nor output redirected" VOK.EXE
 cmp -s VOK.EXE original && [ "$(stat -c %y VOK.EXE)" = "$(stat -c %y original)" ] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: file touched"; }
+# A standard output whose reader is gone: the report's write fails, and the
+# program still ends quietly with its code, not by SIGPIPE (141).
+gone() {  # gone ARGS...: runs voksetup with a broken pipe as its output
+  perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r;
+    open(STDOUT, ">&", $w) or die; close $w; exec @ARGV or die' "$VOKSETUP" "$@" < /dev/null 2> gone.err
+}
+# Only the reason line reaches standard error, which is still there.
+gone_check() {  # gone_check CODE REASON ARGS...
+  local want=$1 reason=$2 code
+  shift 2
+  gone "$@"
+  code=$?
+  if [ "$code" = "$want" ] && [ "$(cat gone.err)" = "voksetup: $reason" ]; then passes=$((passes + 1)); else
+    fails=$((fails + 1)); echo "FAIL: reader gone ($*): code $code, $(cat gone.err)"; fi
+}
+gone_check 243 "start it from a terminal, with neither input nor output redirected" VOK.EXE
+gone_check 4 "missing: No such file or directory" missing
 check "lower-case keyword is a file name" 4 "xeq*set Not Found " "xeq*set: No such file or directory" xeq*set 1234
 long=$(printf 'n%.0s' $(seq 100))
 check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$(printf 'n%.0s' $(seq 79)): No such file or directory" "$long"

@@ -152,6 +152,72 @@ test_move_sends_two_items() {
   e2e_wait_exit "$d" >/dev/null
 }
 
+# The highlight follows real pointer motion: the terminal is asked for
+# any-motion reports while the menus are up, and a move of two rows or more
+# between two reads moves the highlight one item.
+highlighted() { e2e_screen | grep -F "■" | sed 's/.*■. //; s/ *│.*//'; }
+highlight_becomes() {  # highlight_becomes ITEM: true once ITEM is highlighted (up to 3 s)
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ "$(highlighted)" = "$1" ] && return 0
+    sleep 0.02
+  done
+  echo "highlight on '$(highlighted)', not '$1'" >&2
+  return 1
+}
+test_mouse_motion() {
+  local d; d=$(fresh mouse)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  e2e_check "mouse: any-motion reports on at the main menu" [ "$(tm display-message -p '#{mouse_all_flag}')" = 1 ]
+  # The screen and linux entries ask for the older encoding, which is
+  # enough for 80 columns.
+  case $TERM_NAME in
+    xterm*) e2e_check "mouse: SGR reports" [ "$(tm display-message -p '#{mouse_sgr_flag}')" = 1 ] ;;
+  esac
+  e2e_attach "$d" || return
+  e2e_pointer 40 13
+  e2e_pointer 40 16
+  e2e_check "mouse: three rows down moves one item" highlight_becomes "Operating Selections"
+  e2e_pointer 40 19
+  e2e_check "mouse: and again" highlight_becomes "Factory Settings"
+  e2e_pointer 40 20
+  e2e_pointer 41 20
+  sleep 0.2
+  e2e_check "mouse: one row or column is below the threshold" [ "$(highlighted)" = "Factory Settings" ]
+  e2e_pointer 40 10
+  e2e_check "mouse: up" highlight_becomes "Operating Selections"
+  # In a screen's menu too, and back at the main menu after it.
+  e2e_keys Enter
+  e2e_wait_for "Alpha Filter" || return
+  e2e_pointer 40 14
+  e2e_check "mouse: in the options menu" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF '■B Grouped Hex'"
+  e2e_keys Escape
+  e2e_wait_for "Color Selections" || return
+  e2e_check "mouse: still on after a screen" [ "$(tm display-message -p '#{mouse_all_flag}')" = 1 ]
+  e2e_keys End Enter
+  e2e_check "mouse: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "mouse: reports off after the end" [ "$(tm display-message -p '#{mouse_all_flag}#{mouse_any_flag}')" = 00 ]
+  e2e_check "mouse: untouched" same_file "$d"
+  e2e_detach
+}
+
+# A terminal too small: the notice reads whole, and the menu comes once the
+# window is large enough.
+test_too_small() {
+  local d; d=$(fresh small)
+  editor_file "$d"
+  e2e_start 20 10 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "least 80 x 24." || return
+  local want=$'\n\n\n  The terminal is\n      20 x 10.\n Please make it at\n   least 80 x 24.'
+  e2e_check "small: the notice whole at 20 x 10" [ "$(e2e_screen)" = "$want" ]
+  tm resize-window -x 80 -y 25
+  e2e_wait_for "Color Selections" || e2e_check "small: the menu once large enough" false
+  e2e_keys End Enter
+  e2e_check "small: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+}
+
 test_abandon_and_escape_on_save() {
   local keys
   for keys in "b Enter Escape e" "b Enter Escape Down Down Down Escape"; do
@@ -217,19 +283,30 @@ test_break_key() {
   e2e_check "break: terminal sane" sane_terminal "$d"
 }
 
+# Every signal whose default ends the process, sent while a screen is up
+# with a change made: the terminal is given back as tmux sees it, and the
+# file is untouched. INT, TERM and HUP end through the exit report with its
+# code; the others end as the signal itself does, so the shell sees it.
+terminal_given_back() {
+  [ "$(tm display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_all_flag} #{cursor_flag}')" = "0 0 0 1" ]
+}
 test_signals() {
-  local sig code line
-  for sig in TERM:143:Terminated. HUP:129:"Hung up." INT:255:Break!; do
+  local sig name code line
+  for sig in TERM:143:Terminated. HUP:129:"Hung up." INT:255:Break! \
+    QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM STKFLT XCPU VTALRM PROF IO PWR SYS; do
     IFS=: read -r name code line <<< "$sig"
+    [ -n "$code" ] || code=$((128 + $(kill -l "$name")))
     local d; d=$(fresh "signal-$name")
     editor_file "$d"
-    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+    e2e_start 80 25 "$TERM_NAME" "$d" bash -c 'ulimit -c 0; exec "$0"' "$VOKSETUP"
     e2e_wait_for "Color Selections" || return
     e2e_keys b Enter
+    e2e_wait_for "Alpha Filter           On" || return
     local pid; pid=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" voksetup)
     kill -"$name" "$pid"
     e2e_check "SIG$name: exit $code" [ "$(e2e_wait_exit "$d")" = "$code" ]
-    e2e_check "SIG$name: line" [ "$(row 2)" = "$line" ]
+    [ -z "$line" ] || e2e_check "SIG$name: line" [ "$(row 2)" = "$line" ]
+    e2e_check "SIG$name: terminal given back" terminal_given_back
     e2e_check "SIG$name: untouched" same_file "$d"
     e2e_check "SIG$name: terminal sane" sane_terminal "$d"
   done
@@ -317,6 +394,8 @@ for TERM_NAME in $TERMS; do
   test_typical_run
   test_preview_after_escape
   test_move_sends_two_items
+  test_mouse_motion
+  test_too_small
   test_abandon_and_escape_on_save
   test_option_twice
   test_factory_restore

@@ -45,6 +45,31 @@ e2e_start() {
   tm set-option -g status off >/dev/null
 }
 
+# e2e_attach DIR: attaches a client to the pane on a terminal of its own, so
+# that mouse reports written to that terminal reach the program through
+# tmux, as the pointer's would: only as the program asked for them.
+e2e_attach() {
+  local fifo="$1/.client-in"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  tm set-option -g mouse on >/dev/null
+  tm set-option -g window-size manual >/dev/null
+  TERM=xterm-256color script -qfc "tmux -L $E2E_SOCKET -f /dev/null attach" /dev/null < "$fifo" > "$1/.client-out" 2>&1 &
+  exec 7> "$fifo"
+  local i
+  for ((i = 0; i < 250; i++)); do
+    [ -n "$(tm list-clients 2>/dev/null)" ] && return 0
+    sleep 0.02
+  done
+  echo "the client did not attach" >&2
+  return 1
+}
+e2e_detach() { exec 7>&-; }
+
+# e2e_pointer COLUMN ROW: the pointer moves to that cell (from 1), no button
+# held, as an SGR motion report of the client's terminal.
+e2e_pointer() { printf '\033[<35;%d;%dM' "$1" "$2" >&7; }
+
 e2e_screen() { tm capture-pane -p; }
 e2e_screen_attrs() { tm capture-pane -p -e; }
 

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -11,11 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "kit/capabilities.h"
+#include "kit/colours.h"
 #include "kit/cp437.h"
+#include "kit/glyphs.h"
+#include "kit/mouse.h"
+#include "kit/restore_bytes.h"
 #include "kit/screen.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
-#include "kit/terminal_map.h"
+#include "kit/terminal_keys.h"
 
 // Only for the numbers ncurses hands over (KEY_*, BUTTON*).
 #define NCURSES_WIDECHAR 1
@@ -26,6 +32,84 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = MouseReport::Kind;
+
+// ---- Capabilities, from the real terminfo entries ----
+
+struct TerminalCase {
+  const char* Name;
+  int Colours;
+  bool Motion;            // any-motion reports can be asked for
+  const char* Emergency;  // what gives it back, motion included
+  bool BlockDrawn;        // the full block comes from its line-drawing set
+};
+
+const TerminalCase kTerminals[] = {
+    {"xterm-256color", 256, true,
+     "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"xterm", 8, true,
+     "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"screen", 8, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
+    {"tmux-256color", 256, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
+    {"linux", 8, true, "\033[?1003l\033[?1000l\033[m\017\033[?25h\033[?0c", true},
+    // No mouse, no cursor visibility, no alternate screen; padding dropped.
+    {"vt100", -1, false, "\033[?1l\033>\033[m\017", false},
+};
+
+class TerminalEntry : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalEntry, GlyphsAndRestore) {
+  const TerminalCase& t = GetParam();
+  Capabilities caps = ReadCapabilities(t.Name);
+  ASSERT_TRUE(caps.Known) << "no terminfo entry for " << t.Name;
+  EXPECT_EQ(caps.Colours, t.Colours);
+  EXPECT_TRUE(caps.CursorAddressing);
+  EXPECT_EQ(TerminalRefusal(caps), "");
+  EXPECT_EQ(XtermMouse(caps), t.Motion);
+  EXPECT_EQ(EmergencyRestoreBytes(caps, XtermMouse(caps)), t.Emergency);
+
+  caps.Utf8 = false;
+  const GlyphTable narrow = GlyphsFor(caps);
+  for (int style = 1; style <= 4; ++style)
+    for (uint8_t c : FrameChars(style)) {
+      EXPECT_TRUE(narrow[c].AltCharset) << "style " << style << " code " << int(c);
+      EXPECT_EQ(narrow[c].Ch, static_cast<char32_t>(NarrowGlyphFor(c).Ch));
+    }
+  EXPECT_EQ(narrow[219].AltCharset, t.BlockDrawn);
+  EXPECT_EQ(narrow[219].Ch, t.BlockDrawn ? U'0' : static_cast<char32_t>(Cp437ToAscii(219)));
+  EXPECT_EQ(narrow['A'], (Glyph{U'A', false}));
+  EXPECT_EQ(narrow[130], (Glyph{U'e', false}));
+
+  caps.Utf8 = true;
+  const GlyphTable wide = GlyphsFor(caps);
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(wide[static_cast<size_t>(c)], (Glyph{Cp437ToUnicode(uint8_t(c)), false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, TerminalEntry, ::testing::ValuesIn(kTerminals),
+                         [](const ::testing::TestParamInfo<TerminalCase>& p) {
+                           std::string name = p.param.Name;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(TerminalRefusal, OnlyATerminalThatCannotMoveItsCursor) {
+  const Capabilities dumb = ReadCapabilities("dumb");
+  ASSERT_TRUE(dumb.Known);
+  EXPECT_EQ(TerminalRefusal(dumb), "TERM=dumb cannot move the cursor: voksetup needs a terminal type that can.");
+  // Unknown: the presenter falls back to ANSI.
+  EXPECT_EQ(TerminalRefusal(ReadCapabilities("no-such-terminal-type")), "");
+  // The type comes from outside: never shown with control characters.
+  Capabilities hostile = dumb;
+  hostile.Name = "\033]0;owned\007";
+  EXPECT_EQ(TerminalRefusal(hostile).find('\033'), std::string::npos);
+  EXPECT_NE(TerminalRefusal(hostile).find("TERM="), std::string::npos);
+}
+
+TEST(EmergencyRestore, PaddingIsDropped) {
+  EXPECT_EQ(WithoutPadding("\033[m$<2>"), "\033[m");
+  EXPECT_EQ(WithoutPadding("a$<5*/>b$<1>"), "ab");
+  EXPECT_EQ(WithoutPadding("cost $5 $<"), "cost $5 $<");
+}
 
 // ---- Code page 437 ----
 

@@ -234,7 +234,7 @@ TEST(ShowMenu, HidesTheCursorWhileRunningAndGivesItsShapeBack) {
   int x, y, start, end;
   screen.ReadCursor(x, y, start, end);
   EXPECT_EQ((std::vector<int>{x, y, start, end}), (std::vector<int>{7, 8, 3, 9}));
-  EXPECT_EQ(keys.MouseThreshold, 2) << "the threshold is not set back";
+  EXPECT_EQ(keys.MouseThreshold, 1) << "the caller's threshold is not given back";
 }
 
 TEST(ShowMenu, AnInterruptStillGivesTheCursorAndTheWindowBack) {
@@ -242,6 +242,7 @@ TEST(ShowMenu, AnInterruptStillGivesTheCursorAndTheWindowBack) {
   screen.SetCursorShape(3, 9);
   const kit::Screen before = screen;
   kit::ScriptedKeys keys{k::Down, 'c'};
+  keys.MouseThreshold = 1;
   keys.KeyHook = [](uint8_t& code) {
     if (code == 'c') throw kit::Interrupt{2};
   };
@@ -251,6 +252,7 @@ TEST(ShowMenu, AnInterruptStillGivesTheCursorAndTheWindowBack) {
   EXPECT_EQ(screen.Cells(), before.Cells());
   EXPECT_TRUE(screen.CursorVisible());
   EXPECT_EQ(escaped, -1) << "Escaped is written only when the menu ends";
+  EXPECT_EQ(keys.MouseThreshold, 1);
 }
 
 }  // namespace

@@ -1,13 +1,7 @@
-// The pure half of the presenter's decisions that needs nothing of curses:
-// colours, characters without UTF-8, and the mouse tracker.
-#include "kit/terminal_map.h"
+#include "kit/colours.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <string>
-
-#include "kit/cp437.h"
 
 namespace kit {
 namespace {
@@ -42,18 +36,6 @@ constexpr int NearestEntry(uint32_t rgb) {
 constexpr std::array<int, 16> kNearest = [] {
   std::array<int, 16> t{};
   for (int i = 0; i < 16; ++i) t[static_cast<size_t>(i)] = NearestEntry(kVga[static_cast<size_t>(i)]);
-  return t;
-}();
-
-// Code page 437 lines, corners and shades as alternate-character-set
-// letters; doubled lines have no such letter and fall back to single ones.
-constexpr std::array<char, 256> kAcs = [] {
-  constexpr char lines[] = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";  // 179 to 218
-  static_assert(sizeof lines == 218 - 179 + 2);
-  std::array<char, 256> t{};
-  for (int c = 179; c <= 218; ++c) t[static_cast<size_t>(c)] = lines[c - 179];
-  t[176] = t[177] = t[178] = 'a';  // shades: the checker board
-  t[219] = '0';                    // full block
   return t;
 }();
 
@@ -113,88 +95,6 @@ CellStyle StyleFor(uint8_t attr, ColourMode mode, bool blinkAvailable) {
       break;
   }
   return s;
-}
-
-bool Utf8Codeset(const char* codeset) {
-  if (codeset == nullptr) return false;
-  std::string s;
-  for (const char* p = codeset; *p; ++p)
-    if (*p != '-' && *p != '_') s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-  return s == "utf8";
-}
-
-NarrowGlyph NarrowGlyphFor(uint8_t c) {
-  if (kAcs[c] != 0) return {kAcs[c], true};
-  return {Cp437ToAscii(c), false};
-}
-
-// ---- Mouse ----
-
-void MouseTracker::BeginRead() {
-  refX_ = x_;
-  refY_ = y_;
-}
-
-int MouseTracker::ButtonCode() const {
-  if (left_ == right_) return NoKey;  // none, or both together
-  return left_ ? 133 : 132;
-}
-
-int MouseTracker::MoveCode(int threshold) const {
-  // The parked pointer reads column 39, row 12; the tests are made against
-  // the screen's centre, column 40, row 13.
-  const int row = 12 + (y_ - refY_), column = 39 + (x_ - refX_);
-  if (row - 13 > 1) return 129;
-  if (13 - row > 1) return 128;
-  if (column - 40 > threshold) return 131;
-  if (40 - column > threshold) return 130;
-  return NoKey;
-}
-
-int MouseTracker::Feed(const MouseReport& r, int threshold, Clock::time_point now) {
-  x_ = r.X;
-  y_ = r.Y;
-  if (!known_) {
-    known_ = true;
-    refX_ = x_;
-    refY_ = y_;
-  }
-  using Kind = MouseReport::Kind;
-  switch (r.What) {
-    case Kind::Move: return MoveCode(threshold);
-    case Kind::WheelUp: return 128;
-    case Kind::WheelDown: return 129;
-    case Kind::Press:
-    case Kind::Release: {
-      const bool down = r.What == Kind::Press;
-      if (r.Button == 1) left_ = down;
-      if (r.Button == 3) right_ = down;
-      if (r.Button != 1 && r.Button != 3) return NoKey;
-      const int code = ButtonCode();
-      if (code == NoKey) return NoKey;
-      // Presses within the debounce time of the same code are swallowed,
-      // as the driver's press count was drained after each button code.
-      if (code == lastCode_ && now - lastAt_ < RepeatDelay) return NoKey;
-      lastCode_ = code;
-      lastAt_ = now;
-      return code;
-    }
-  }
-  return NoKey;
-}
-
-std::optional<MouseTracker::Clock::time_point> MouseTracker::RepeatAt() const {
-  if (ButtonCode() == NoKey) return std::nullopt;
-  if (ButtonCode() != lastCode_) return lastAt_;  // due at once
-  return lastAt_ + RepeatDelay;
-}
-
-int MouseTracker::Repeat(Clock::time_point now) {
-  const auto at = RepeatAt();
-  if (!at || now < *at) return NoKey;
-  lastCode_ = ButtonCode();
-  lastAt_ = now;
-  return lastCode_;
 }
 
 }  // namespace kit

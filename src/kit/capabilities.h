@@ -1,0 +1,36 @@
+// What the terminal can do, as a plain value: read once from its terminfo
+// description (terminal_probe.cpp), then handed to the pure functions that
+// decide from it (the glyph table, the emergency restore, the refusal).
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+struct Capabilities {
+  bool Known = false;  // the description was found
+  std::string Name;    // the terminal type it was read for
+  int Colours = 0;
+  bool Utf8 = false;              // the locale's character set
+  bool Blink = false;             // blink
+  bool CursorAddressing = false;  // cup
+  std::string MouseKey;           // kmous: how mouse reports begin
+  std::string MouseOff;           // XM with 0, ready to send; empty without XM
+  std::string LineDrawing;        // acsc: line letter, the terminal's character, ...
+  // What gives the terminal back, as terminfo has them (padding and all).
+  std::string KeypadOff;    // rmkx
+  std::string PlainVideo;   // sgr0
+  std::string NormalCursor; // cnorm
+  std::string NormalScreen; // rmcup
+};
+
+// Whether mouse reports come as xterm's (normal or SGR): the only ones that
+// any-motion tracking can be asked of.
+bool XtermMouse(const Capabilities& caps);
+
+// Why the program cannot show its screen on this terminal, as the exit
+// report's line; empty when it can. A terminal without cursor addressing is
+// refused; an unknown one is not (the presenter falls back to ANSI).
+std::string TerminalRefusal(const Capabilities& caps);
+
+}  // namespace kit

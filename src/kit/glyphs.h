@@ -1,0 +1,38 @@
+// How each code page 437 character is drawn on a terminal: the Unicode
+// character in a UTF-8 locale; elsewhere the terminal's line-drawing set for
+// lines, corners and blocks where it has them, and the closest ASCII
+// character for the rest.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "kit/capabilities.h"
+
+namespace kit {
+
+// Whether the locale's codeset (nl_langinfo(CODESET)) is UTF-8.
+bool Utf8Codeset(const char* codeset);
+
+// A character outside a UTF-8 locale, before the terminal is asked: a
+// letter of the line-drawing set (acsc's letters, 'l' upper left corner ...)
+// for lines and blocks, else the closest ASCII character.
+struct NarrowGlyph {
+  char Ch;
+  bool Acs;
+  friend bool operator==(const NarrowGlyph&, const NarrowGlyph&) = default;
+};
+NarrowGlyph NarrowGlyphFor(uint8_t c);
+
+// What is sent for a character: Ch, in the line-drawing set when
+// AltCharset.
+struct Glyph {
+  char32_t Ch = ' ';
+  bool AltCharset = false;
+  friend bool operator==(const Glyph&, const Glyph&) = default;
+};
+using GlyphTable = std::array<Glyph, 256>;
+
+GlyphTable GlyphsFor(const Capabilities& caps);
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+#include "kit/restore_bytes.h"
+
+#include "kit/mode_requests.h"
+
+namespace kit {
+
+std::string WithoutPadding(const std::string& cap) {
+  std::string out;
+  for (size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] == '$' && i + 1 < cap.size() && cap[i + 1] == '<') {
+      const size_t end = cap.find('>', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out.push_back(cap[i]);
+  }
+  return out;
+}
+
+std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion) {
+  std::string out;
+  if (motion) out += MotionOff;
+  if (!caps.MouseOff.empty()) out += caps.MouseOff;
+  else if (XtermMouse(caps)) out += caps.MouseKey == "\033[<" ? "\033[?1006;1000l" : "\033[?1000l";
+  for (const std::string* cap : {&caps.KeypadOff, &caps.PlainVideo, &caps.NormalCursor, &caps.NormalScreen})
+    out += WithoutPadding(*cap);
+  return out;
+}
+
+}  // namespace kit

@@ -1,0 +1,82 @@
+// Input: waits for a key, a mouse report, a signal or a resize, and turns
+// what ncurses decoded into the PC's key codes.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <vector>
+
+#include "kit/signals.h"
+#include "kit/terminal_impl.h"
+#include "kit/terminal_keys.h"
+
+namespace kit {
+
+int Terminal::Impl::Decode(int kind, wint_t wc, int threshold) {
+  if (kind != KEY_CODE_YES) return KeyCodeForChar(static_cast<char32_t>(wc));
+  const int k = static_cast<int>(wc);
+  if (k == KEY_MOUSE) {
+    // Reports that arrive together are queued, and getmouse hands them out
+    // newest first.
+    std::vector<MEVENT> events;
+    for (MEVENT ev; getmouse(&ev) == OK;) events.push_back(ev);
+    int code = NoKey;
+    const auto now = MouseTracker::Clock::now();
+    for (auto ev = events.rbegin(); ev != events.rend(); ++ev) {
+      for (const MouseReport& r : MouseReportsFor(ev->bstate, ev->x, ev->y)) {
+        const int c = mouse.Feed(r, threshold, now);
+        if (code == NoKey) code = c;
+      }
+    }
+    return code;
+  }
+  const int code = KeyCodeForKey(k);
+  if (code != NoKey || k <= KEY_MAX) return code;
+  const char* name = keyname(k);
+  return name ? KeyCodeForKeyName(name) : NoKey;
+}
+
+uint8_t Terminal::NextCode() {
+  if (!TerminalAvailable()) throw Interrupt{SIGHUP};
+  Impl& t = *impl_;
+  t.Present();
+  t.mouse.BeginRead();
+  int idleReads = 0;  // readable yet nothing to read: the terminal has gone
+  for (;;) {
+    if (const int sig = PendingSignal()) throw Interrupt{sig};
+    if (TakeContinued()) {
+      t.Continue();
+      t.Present();
+    }
+    if (TakeResize()) {
+      t.UpdateSize();
+      t.Present();
+    }
+    wint_t wc = 0;
+    const int kind = wget_wch(stdscr, &wc);
+    if (kind != ERR) {
+      idleReads = 0;
+      const int code = t.Decode(kind, wc, MouseThreshold);
+      if (code == BreakKey) throw Interrupt{SIGINT};
+      if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
+      continue;
+    }
+    int timeout = -1;
+    if (const auto at = t.mouse.RepeatAt()) {
+      const auto now = MouseTracker::Clock::now();
+      const int code = t.mouse.Repeat(now);
+      if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
+      if (const auto next = t.mouse.RepeatAt())
+        timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+    if (n <= 0) continue;
+    if (fds[1].revents) DrainSignalWake();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupt{SIGHUP};
+    if ((fds[0].revents & POLLIN) && ++idleReads > 1000) throw Interrupt{SIGHUP};
+  }
+}
+
+}  // namespace kit

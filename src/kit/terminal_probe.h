@@ -1,0 +1,32 @@
+// What can be told of the terminal without taking it over.
+#pragma once
+
+#include "kit/capabilities.h"
+
+namespace kit {
+
+// True when standard input and standard output are both terminals.
+bool TerminalAvailable();
+
+// The terminal's height now, or 25 when it cannot be told.
+int TerminalRows();
+
+// The capabilities of terminal type `name` (null: TERM) from terminfo, with
+// the locale's character set; Known false when there is no description.
+Capabilities ReadCapabilities(const char* name);
+
+// The capabilities of the description ncurses has loaded (the current
+// terminal), read for terminal type `name`; Known false when none is loaded.
+Capabilities LoadedCapabilities(const char* name);
+
+// This terminal's capabilities, read once; Known false without a terminal.
+const Capabilities& TerminalCapabilities();
+
+// Whether the screen is to be treated as monochrome: no terminal, a terminal
+// without colours, or NO_COLOR set.
+bool MonochromeTerminal();
+
+// Whether NO_COLOR asks for no colours.
+bool NoColourSet();
+
+}  // namespace kit
