@@ -31,11 +31,11 @@ std::optional<std::vector<char32_t>> Decode(std::string_view s) {
     const auto b = static_cast<unsigned char>(s[i]);
     const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return std::nullopt;
-    char32_t u = n == 1 ? b : b & (0x7F >> n);
+    char32_t u = n == 1 ? char32_t{b} : char32_t{b} & (char32_t{0x7F} >> n);
     for (size_t k = 1; k < n; ++k) {
       const auto c = static_cast<unsigned char>(s[i + k]);
       if ((c >> 6) != 2) return std::nullopt;
-      u = (u << 6) | (c & 0x3F);
+      u = (u << 6) | (char32_t{c} & 0x3Fu);
     }
     out.push_back(u);
     i += n;
