@@ -100,8 +100,7 @@ bool WaitingForInput(pid_t pid, const std::string& slaveName) {
     case SYS_select:
     case SYS_pselect6:
     case SYS_epoll_wait:
-    case SYS_epoll_pwait:
-      return true;
+    case SYS_epoll_pwait: return true;
     case SYS_read: {
       const unsigned long fd = std::strtoul(end, nullptr, 16);
       std::snprintf(path, sizeof path, "/proc/%d/fd/%lu", static_cast<int>(pid), fd);
@@ -111,8 +110,7 @@ bool WaitingForInput(pid_t pid, const std::string& slaveName) {
       target[n] = 0;
       return slaveName == target || std::strcmp(target, "/dev/tty") == 0;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -364,8 +362,7 @@ std::vector<Program> ReadPrograms(const std::string& path) {
       for (std::string w; words >> w;)
         if (w.rfind("bounce=", 0) == 0) p.Bounce = std::atoi(w.c_str() + 7);
       programs.push_back(p);
-    }
-    else if (!programs.empty())
+    } else if (!programs.empty())
       programs.back().Args.push_back(line);
   }
   std::erase_if(programs, [](const Program& p) { return p.Args.empty(); });
@@ -394,8 +391,9 @@ void PrintTable(const std::vector<Program>& programs, const std::vector<Summary>
   std::printf("\nMedians of %d runs per program, alternated run by run; interquartile range in brackets.\n", runs);
   std::printf("Terminal 80 x 25, TERM=xterm-256color; %d highlight moves per run; %ld cores.\n\n", moves,
               sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("| program | first frame ms | x floor | frame bytes | bytes/move | move ms | quit ms | Esc ms "
-              "| peak MiB | instr. start+quit | instr./move |\n");
+  std::printf(
+      "| program | first frame ms | x floor | frame bytes | bytes/move | move ms | quit ms | Esc ms "
+      "| peak MiB | instr. start+quit | instr./move |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < programs.size(); ++i) {
     const Summary& s = sums[i];
@@ -427,24 +425,23 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
                 known ? (met ? "yes" : "NO") : "-");
   };
   const double ff = dut.FirstMs.Median() / ref.FirstMs.Median();
-  row("first frame", Fmt("%.2f ms", dut.FirstMs.Median()), Fmt("%.2f ms", ref.FirstMs.Median()),
-      Fmt("%.2f x", ff), "<= 1.1 x", ff <= 1.1, !std::isnan(ff));
+  row("first frame", Fmt("%.2f ms", dut.FirstMs.Median()), Fmt("%.2f ms", ref.FirstMs.Median()), Fmt("%.2f x", ff),
+      "<= 1.1 x", ff <= 1.1, !std::isnan(ff));
   if (dut.Instr0 && ref.Instr0) {
     const double r = static_cast<double>(*dut.Instr0) / static_cast<double>(*ref.Instr0);
-    row("instructions, start and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r),
-        "<= 1.25 x", r <= 1.25, true);
+    row("instructions, start and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r), "<= 1.25 x",
+        r <= 1.25, true);
   }
   row("bytes per move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()), "-",
       "<= 130 (two items)", dut.MoveBytes.Median() <= 130, !std::isnan(dut.MoveBytes.Median()));
   if (dut.Instr0 && dut.Instr20 && ref.Instr0 && ref.Instr20) {
     const double a = static_cast<double>(*dut.Instr20 - *dut.Instr0) / moves;
     const double b = static_cast<double>(*ref.Instr20 - *ref.Instr0) / moves;
-    row("instructions per move", Fmt("%.0f", a), Fmt("%.0f", b), Fmt("%.2f x", a / b), "<= 1.3 x", a / b <= 1.3,
-        true);
+    row("instructions per move", Fmt("%.0f", a), Fmt("%.0f", b), Fmt("%.2f x", a / b), "<= 1.3 x", a / b <= 1.3, true);
   }
   const double dq = dut.QuitMs.Median() - ref.QuitMs.Median();
-  row("quit", Fmt("%.2f ms", dut.QuitMs.Median()), Fmt("%.2f ms", ref.QuitMs.Median()), Fmt("%+.2f ms", dq),
-      "<= +1 ms", dq <= 1.0, !std::isnan(dq));
+  row("quit", Fmt("%.2f ms", dut.QuitMs.Median()), Fmt("%.2f ms", ref.QuitMs.Median()), Fmt("%+.2f ms", dq), "<= +1 ms",
+      dq <= 1.0, !std::isnan(dq));
   row("Escape to end", Fmt("%.1f ms", dut.EscMs.Median()), Fmt("%.1f ms", ref.EscMs.Median()), "-", "<= 50 ms",
       dut.EscMs.Median() <= 50.0, !std::isnan(dut.EscMs.Median()));
   row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()), "-", "<= 3 MiB",

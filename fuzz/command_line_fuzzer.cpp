@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(setup.InMemoryMode == (args.size() == 2 && args[0] == "XEQ*SET"), "memory mode only for the exact keyword");
   if (setup.InMemoryMode || args.empty())
     Check(setup.EditorFileName == "VOK.EXE", "the default name stays");
-  else
-  {
+  else {
     // Cut to 79 bytes, or up to 3 fewer so as not to split a UTF-8 character.
     const std::string& name = setup.EditorFileName;
     const size_t full = std::min(args[0].size(), driver::MaxFileNameLength);

@@ -52,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto plantAt = in.ConsumeIntegral<uint16_t>();
   std::vector<uint8_t> last = in.ConsumeRemainingBytes<uint8_t>();
   if (plant && (memoryMode || length >= static_cast<int64_t>(store::TailSize))) {
-    const int64_t at = memoryMode ? static_cast<int64_t>(store::ImageOffset(address))
-                                  : length - static_cast<int64_t>(store::TailSize) + static_cast<int64_t>(plantAt % store::TailSize);
+    const int64_t at =
+        memoryMode ? static_cast<int64_t>(store::ImageOffset(address))
+                   : length - static_cast<int64_t>(store::TailSize) + static_cast<int64_t>(plantAt % store::TailSize);
     const int64_t fromEnd = at <= length ? length - at : 0;
     if (at >= 0 && fromEnd > 0 && fromEnd <= (1 << 20)) {
-      if (static_cast<int64_t>(last.size()) < fromEnd) last.insert(last.begin(), static_cast<size_t>(fromEnd) - last.size(), 0);
+      if (static_cast<int64_t>(last.size()) < fromEnd)
+        last.insert(last.begin(), static_cast<size_t>(fromEnd) - last.size(), 0);
       const size_t index = last.size() - static_cast<size_t>(fromEnd);
       for (size_t i = 0; i < config::RecordSize && index + i < last.size(); ++i)
         last[index + i] = config::CompiledInRecord()[i];
@@ -67,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kit::Screen screen;
   kit::ScriptedKeys keys;
   driver::Setup setup(screen, keys, file);
-  const std::vector<std::string> args = memoryMode ? std::vector<std::string>{"XEQ*SET", address}
-                                                   : std::vector<std::string>{"VOK.EXE"};
+  const std::vector<std::string> args =
+      memoryMode ? std::vector<std::string>{"XEQ*SET", address} : std::vector<std::string>{"VOK.EXE"};
   driver::EvaluateCommandLine(setup, args);
   Check(setup.InMemoryMode == memoryMode, "mode");
 
@@ -130,16 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const driver::ProgramEnd& e) {
     saveEnd = e.Code;
   }
-  const uint32_t refusing =
-      memoryMode ? (MemoryFile::SizeLimited | MemoryFile::DiskFull) : MemoryFile::RefusingFaults;
+  const uint32_t refusing = memoryMode ? (MemoryFile::SizeLimited | MemoryFile::DiskFull) : MemoryFile::RefusingFaults;
   const uint32_t failing = refusing | MemoryFile::WriteFails | MemoryFile::PartialWrite | MemoryFile::FlushFails;
   if ((faults & failing) == 0) {
     Check(!saveEnd, "a save without faults succeeds");
     Check(setup.SetupStatus == 1, "status after a save");
     Check(file.Writes.size() == 1 && file.Writes[0].first == at, "one write, at the record's place");
-    Check(file.Writes[0].second.size() == config::RecordSize &&
-              setup.WorkingRecord.SameAs(file.Writes[0].second.data()),
-          "the write is the record");
+    Check(
+        file.Writes[0].second.size() == config::RecordSize && setup.WorkingRecord.SameAs(file.Writes[0].second.data()),
+        "the write is the record");
     if (!memoryMode) Check(file.SetTime.tv_sec == 1234 && file.SetTime.tv_nsec == 5678, "the file's time is kept");
   } else {
     Check(saveEnd == driver::code::WriteFailure, "a failed save ends with 3");

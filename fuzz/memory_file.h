@@ -14,17 +14,19 @@ namespace fuzz {
 
 class MemoryFile : public store::FileServices {
  public:
+  // clang-format off
   enum Fault : uint32_t {
     OpenFails = 1 << 0, StatusFails = 1 << 1, ReadFails = 1 << 2, ShortRead = 1 << 3, CloseFails = 1 << 4,
     // The save's steps.
     LockHeld = 1 << 5, NameGone = 1 << 6, NameElsewhere = 1 << 7, DateMoved = 1 << 8, SizeLimited = 1 << 9,
     DiskFull = 1 << 10, DateFixed = 1 << 11, WriteFails = 1 << 12, PartialWrite = 1 << 13, FlushFails = 1 << 14,
   };
+  // clang-format on
   static constexpr int Error = EIO;
   static constexpr uint32_t LoadFaults = OpenFails | StatusFails | ReadFails | ShortRead | CloseFails;
   // Those that refuse the save before any byte is written.
-  static constexpr uint32_t RefusingFaults = LockHeld | NameGone | NameElsewhere | DateMoved | SizeLimited | DiskFull |
-                                            DateFixed;
+  static constexpr uint32_t RefusingFaults =
+      LockHeld | NameGone | NameElsewhere | DateMoved | SizeLimited | DiskFull | DateFixed;
 
   MemoryFile(int64_t length, std::vector<uint8_t> last, uint32_t faults)
       : Length(length), Last(std::move(last)), Faults(faults) {}

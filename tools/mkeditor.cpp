@@ -9,11 +9,12 @@
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--help") {
-    std::printf("usage: %s FILE [SIZE [OFFSET-IN-TAIL]]\n"
-                "Writes a made-up editor program file of SIZE bytes (default 4096) with the\n"
-                "factory record at OFFSET (default 200) of its last 450 bytes.\n"
-                "A file named --help is written as ./--help.\n",
-                argv[0]);
+    std::printf(
+        "usage: %s FILE [SIZE [OFFSET-IN-TAIL]]\n"
+        "Writes a made-up editor program file of SIZE bytes (default 4096) with the\n"
+        "factory record at OFFSET (default 200) of its last 450 bytes.\n"
+        "A file named --help is written as ./--help.\n",
+        argv[0]);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc < 2 || argc > 4) {

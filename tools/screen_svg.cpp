@@ -9,9 +9,9 @@ namespace {
 constexpr int CellWidth = 9;
 constexpr int CellHeight = 18;
 
-constexpr std::array<const char*, 16> kVga = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+constexpr std::array<const char*, 16> kVga = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
+                                              "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
+                                              "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -76,8 +76,10 @@ void AppendEscaped(std::string& out, char32_t u) {
     default:
       // Controls are not allowed in XML text; a dump shows none, but a
       // picture must stay well-formed whatever it is given.
-      if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += ' ';
-      else AppendUtf8(out, u);
+      if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+        out += ' ';
+      else
+        AppendUtf8(out, u);
   }
 }
 
@@ -133,9 +135,9 @@ std::optional<Dump> ParseDump(std::string_view text) {
 
 std::string RenderSvg(const Dump& d) {
   const int width = d.Columns * CellWidth, height = d.Rows * CellHeight;
-  std::string out = Format(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width,
-      height, width, height);
+  std::string out =
+      Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n", width,
+             height, width, height);
   out +=
       "<style>text{font-family:'DejaVu Sans Mono','Liberation Mono',Menlo,Consolas,monospace;"
       "font-size:15px;white-space:pre}</style>\n";
@@ -168,8 +170,8 @@ std::string RenderSvg(const Dump& d) {
       const int left = x * CellWidth + b->X * CellWidth / 8;
       const int right = (end - 1) * CellWidth + (b->X + b->W) * CellWidth / 8;
       const int top = y * CellHeight + b->Y * CellHeight / 8;
-      out += Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", left, top, right - left,
-                    b->H * CellHeight / 8);
+      out +=
+          Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", left, top, right - left, b->H * CellHeight / 8);
       out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\"/>\n";
       x = end;
     }

@@ -22,7 +22,9 @@ struct Dump {
   int Columns = 0;
   int Rows = 0;
   std::vector<DumpCell> Cells;  // row by row
-  const DumpCell& At(int x, int y) const { return Cells[static_cast<size_t>(y) * static_cast<size_t>(Columns) + static_cast<size_t>(x)]; }
+  const DumpCell& At(int x, int y) const {
+    return Cells[static_cast<size_t>(y) * static_cast<size_t>(Columns) + static_cast<size_t>(x)];
+  }
 };
 
 // Reads a dump; nothing when it is not one (uneven rows, a bad UTF-8

@@ -38,12 +38,12 @@ config::ConfigRecord DistinctRecord() {
   namespace f = config::field;
   config::ConfigRecord r = config::CompiledInRecord();
   // No two foreground fields hold the same colour.
-  const config::Field fgs[] = {f::RulerFg, f::TextFg, f::EditedTextFg, f::BorderFg, f::BorderHighlightFg,
-                               f::AddressFg, f::StatusLineFg, f::FilenameLineFg, f::PromptLineFg,
-                               f::HelpScreenFg, f::CursorPositionFg};
-  const config::Field bgs[] = {f::RulerBg, f::TextBg, f::EditedTextBg, f::BorderBg, f::BorderHighlightBg,
-                               f::AddressBg, f::StatusLineBg, f::FilenameLineBg, f::PromptLineBg,
-                               f::HelpScreenBg, f::CursorPositionBg};
+  const config::Field fgs[] = {f::RulerFg,           f::TextFg,       f::EditedTextFg,    f::BorderFg,
+                               f::BorderHighlightFg, f::AddressFg,    f::StatusLineFg,    f::FilenameLineFg,
+                               f::PromptLineFg,      f::HelpScreenFg, f::CursorPositionFg};
+  const config::Field bgs[] = {f::RulerBg,           f::TextBg,       f::EditedTextBg,    f::BorderBg,
+                               f::BorderHighlightBg, f::AddressBg,    f::StatusLineBg,    f::FilenameLineBg,
+                               f::PromptLineBg,      f::HelpScreenBg, f::CursorPositionBg};
   // Light Gray is left out of the foregrounds: the preview uses it itself.
   const uint8_t fgValues[] = {1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11};
   const uint8_t bgValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3};

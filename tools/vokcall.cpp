@@ -27,24 +27,24 @@
 namespace {
 
 int Usage(const char* self, FILE* to = stderr) {
-  std::fprintf(to, "usage: %s [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS\n",
-               self);
+  std::fprintf(to, "usage: %s [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS\n", self);
   return 2;
 }
 
 int Help(const char* self) {
   Usage(self, stdout);
-  std::fputs("Plays the editor: puts a record at ADDRESS of a new memory image, starts\n"
-             "`voksetup XEQ*SET ADDRESS` on it with VOK_MEMORY set, then prints the exit\n"
-             "code and the bytes of the record that changed.\n"
-             "  --setup PATH   the setup program (default: voksetup beside vokcall, or PATH)\n"
-             "  --image PATH   the image file (default: a new one under /dev/shm, removed after)\n"
-             "  --size BYTES   the image's size (default: 64 KiB or enough for the record)\n"
-             "  --record FILE  the 137 bytes to put there (default: the factory record)\n"
-             "  --keep         keep the image afterwards\n"
-             "Exits with the setup's exit code, 2 when it cannot prepare the image.\n"
-             "See vokcall(1) and voksetup(1).\n",
-             stdout);
+  std::fputs(
+      "Plays the editor: puts a record at ADDRESS of a new memory image, starts\n"
+      "`voksetup XEQ*SET ADDRESS` on it with VOK_MEMORY set, then prints the exit\n"
+      "code and the bytes of the record that changed.\n"
+      "  --setup PATH   the setup program (default: voksetup beside vokcall, or PATH)\n"
+      "  --image PATH   the image file (default: a new one under /dev/shm, removed after)\n"
+      "  --size BYTES   the image's size (default: 64 KiB or enough for the record)\n"
+      "  --record FILE  the 137 bytes to put there (default: the factory record)\n"
+      "  --keep         keep the image afterwards\n"
+      "Exits with the setup's exit code, 2 when it cannot prepare the image.\n"
+      "See vokcall(1) and voksetup(1).\n",
+      stdout);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
@@ -69,14 +69,20 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
     if (a == "--help" && argc == 2) return Help(argv[0]);
-    if (a == "--setup" && more) setupPath = argv[++i];
-    else if (a == "--image" && more) imagePath = argv[++i];
-    else if (a == "--size" && more) size = std::strtoull(argv[++i], nullptr, 0);
-    else if (a == "--record" && more) recordPath = argv[++i];
-    else if (a == "--keep") keep = true;
+    if (a == "--setup" && more)
+      setupPath = argv[++i];
+    else if (a == "--image" && more)
+      imagePath = argv[++i];
+    else if (a == "--size" && more)
+      size = std::strtoull(argv[++i], nullptr, 0);
+    else if (a == "--record" && more)
+      recordPath = argv[++i];
+    else if (a == "--keep")
+      keep = true;
     else if (address.empty() && (a.empty() || a[0] != '-' || (a.size() > 1 && (a[1] == '$' || isdigit(a[1])))))
       address = a;
-    else return Usage(argv[0]);
+    else
+      return Usage(argv[0]);
   }
   if (address.empty()) return Usage(argv[0]);
   if (setupPath.empty()) setupPath = SetupBesideUs();

@@ -64,8 +64,8 @@ inline constexpr size_t OpaqueText55Max = 55;
 enum class Kind : uint8_t { Foreground, Background, Flag };
 
 struct Setting {
-  std::string_view Name;   // the key of the text form
-  Field At;                // one byte
+  std::string_view Name;  // the key of the text form
+  Field At;               // one byte
   Kind Type;
   std::string_view Label;  // the menu item that edits it
   uint8_t Factory;
@@ -75,9 +75,11 @@ inline constexpr size_t SettingCount = 32;
 
 // Colour numbers, to make the table read like the editor's documentation.
 namespace colour {
+// clang-format off
 enum : uint8_t { Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray, DarkGray, LightBlue,
                  LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White };
-}
+// clang-format on
+}  // namespace colour
 
 // Menu order: the colour menu's roles, each foreground before background,
 // then the operating menu's options. Not the record's order.
@@ -89,8 +91,7 @@ inline constexpr std::array<Setting, SettingCount> Settings = {{
     {"text.background", field::TextBg, Kind::Background, "Text Color", colour::Black},
     {"edited-text.foreground", field::EditedTextFg, Kind::Foreground, "Edited Text Color", colour::White},
     {"edited-text.background", field::EditedTextBg, Kind::Background, "Edited Text Color", colour::Black},
-    {"cursor-position.foreground", field::CursorPositionFg, Kind::Foreground, "Cursor Position Color",
-     colour::Black},
+    {"cursor-position.foreground", field::CursorPositionFg, Kind::Foreground, "Cursor Position Color", colour::Black},
     {"cursor-position.background", field::CursorPositionBg, Kind::Background, "Cursor Position Color",
      colour::LightGray},
     {"border.foreground", field::BorderFg, Kind::Foreground, "Border Color", colour::Red},

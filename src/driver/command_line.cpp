@@ -52,7 +52,8 @@ See voksetup(1).
 
 void EvaluateCommandLine(Setup& setup, const std::vector<std::string>& args) {
   setup.InMemoryMode = args.size() == 2 && args[0] == "XEQ*SET";
-  if (!setup.InMemoryMode && !args.empty()) setup.EditorFileName = store::CutName(args[0], MaxFileNameLength, setup.Utf8Names);
+  if (!setup.InMemoryMode && !args.empty())
+    setup.EditorFileName = store::CutName(args[0], MaxFileNameLength, setup.Utf8Names);
 }
 
 }  // namespace driver

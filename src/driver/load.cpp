@@ -14,7 +14,8 @@ void LoadFromMemory(Setup& setup, const std::string& addressText) {
   const char* image = std::getenv("VOK_MEMORY");
   if (image == nullptr || *image == '\0') EndProgram(code::NoMemoryImage);
   setup.MemoryImagePath = image;
-  if (const store::Error e = store::LoadMemoryImage(setup.MemoryImagePath, setup.RecordAddress, setup.Loaded, setup.Files))
+  if (const store::Error e =
+          store::LoadMemoryImage(setup.MemoryImagePath, setup.RecordAddress, setup.Loaded, setup.Files))
     EndWithError(e, ShownImagePath(setup));
 }
 

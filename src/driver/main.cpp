@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   console.Restore();
   if (!refusal.empty() && code == driver::code::NeedsTerminal) {
     setup.ReportLine = refusal;
-    setup.ReasonLine = "voksetup: its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
-                       "such as vt100 or xterm-256color";
+    setup.ReasonLine =
+        "voksetup: its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
+        "such as vt100 or xterm-256color";
   }
   kit::WriteExitReport(setup.ReportLine);
   // On a terminal this lands on the row below the report.

@@ -27,9 +27,9 @@ inline constexpr int Saved = 1;
 inline constexpr int SignatureNotFound = store::ExitNoRecord;
 inline constexpr int WriteFailure = store::ExitWriteFailure;
 inline constexpr int NotFound = store::ExitNotFound;
-inline constexpr int Hangup = 129;       // SIGHUP
-inline constexpr int Terminated = 143;   // SIGTERM
-inline constexpr int NoMemoryImage = 240;        // VOK_MEMORY not set
+inline constexpr int Hangup = 129;                                    // SIGHUP
+inline constexpr int Terminated = 143;                                // SIGTERM
+inline constexpr int NoMemoryImage = 240;                             // VOK_MEMORY not set
 inline constexpr int MemoryImageUnusable = store::ExitImageUnusable;  // cannot be opened for reading and writing
 inline constexpr int MemoryImageTooShort = store::ExitImageTooShort;  // no room for the record at the address
 inline constexpr int NeedsTerminal = 243;
@@ -39,8 +39,8 @@ inline constexpr int Break = 255;
 // The one way the program ends: thrown, caught in main (or a test) after the
 // terminal has been given back.
 struct ProgramEnd {
-  int Code;         // the status; for an operating-system failure the exit code
-  int OsError = 0;  // the error number behind "Error N", or 0
+  int Code;              // the status; for an operating-system failure the exit code
+  int OsError = 0;       // the error number behind "Error N", or 0
   std::string Reason{};  // why, in words a user can act on, or empty
 };
 [[noreturn]] void EndProgram(int code);

@@ -18,10 +18,10 @@ struct Capabilities {
   std::string MouseOff;           // XM with 0, ready to send; empty without XM
   std::string LineDrawing;        // acsc: line letter, the terminal's character, ...
   // What gives the terminal back, as terminfo has them (padding and all).
-  std::string KeypadOff;    // rmkx
-  std::string PlainVideo;   // sgr0
-  std::string NormalCursor; // cnorm
-  std::string NormalScreen; // rmcup
+  std::string KeypadOff;     // rmkx
+  std::string PlainVideo;    // sgr0
+  std::string NormalCursor;  // cnorm
+  std::string NormalScreen;  // rmcup
 };
 
 // Whether mouse reports come as xterm's (normal or SGR): the only ones that

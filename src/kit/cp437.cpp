@@ -54,7 +54,8 @@ int UnicodeToCp437(char32_t u) {
   if (u >= 0x20 && u < 0x7F) return static_cast<int>(u);
   static const auto sorted = [] {
     std::array<std::pair<char32_t, uint8_t>, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = {kUnicode[static_cast<size_t>(i)], static_cast<uint8_t>(i)};
+    for (int i = 0; i < 256; ++i)
+      t[static_cast<size_t>(i)] = {kUnicode[static_cast<size_t>(i)], static_cast<uint8_t>(i)};
     std::sort(t.begin(), t.end());
     return t;
   }();

@@ -51,8 +51,10 @@ GlyphTable GlyphsFor(const Capabilities& caps) {
     }
     const NarrowGlyph n = NarrowGlyphFor(code);
     const char terminal = n.Acs ? drawn[static_cast<unsigned char>(n.Ch)] : 0;
-    if (terminal != 0) g = {static_cast<unsigned char>(terminal), true};
-    else g = {static_cast<unsigned char>(Cp437ToAscii(code)), false};
+    if (terminal != 0)
+      g = {static_cast<unsigned char>(terminal), true};
+    else
+      g = {static_cast<unsigned char>(Cp437ToAscii(code)), false};
   }
   return t;
 }

@@ -9,9 +9,7 @@ namespace {
 // Glues a size together so that the wrap treats it as one word.
 constexpr char Glue = '\x01';
 
-std::string Size(int columns, int rows) {
-  return std::to_string(columns) + Glue + 'x' + Glue + std::to_string(rows);
-}
+std::string Size(int columns, int rows) { return std::to_string(columns) + Glue + 'x' + Glue + std::to_string(rows); }
 
 // Wraps one paragraph at blanks into lines of at most width characters;
 // false when a word is wider than that.

@@ -22,8 +22,10 @@ std::string WithoutPadding(const std::string& cap) {
 std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion) {
   std::string out;
   if (motion) out += MotionOff;
-  if (!caps.MouseOff.empty()) out += caps.MouseOff;
-  else if (XtermMouse(caps)) out += caps.MouseKey == "\033[<" ? "\033[?1006;1000l" : "\033[?1000l";
+  if (!caps.MouseOff.empty())
+    out += caps.MouseOff;
+  else if (XtermMouse(caps))
+    out += caps.MouseKey == "\033[<" ? "\033[?1006;1000l" : "\033[?1000l";
   for (const std::string* cap : {&caps.KeypadOff, &caps.PlainVideo, &caps.NormalCursor, &caps.NormalScreen})
     out += WithoutPadding(*cap);
   return out;

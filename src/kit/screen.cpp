@@ -24,8 +24,7 @@ std::array<uint8_t, 6> FrameChars(int style) {
 }
 
 Screen::Screen(int rows, uint16_t videoSegment)
-    : rows_(std::max(rows, 1)), videoSegment_(videoSegment),
-      cells_(static_cast<size_t>(rows_) * ScreenColumns) {}
+    : rows_(std::max(rows, 1)), videoSegment_(videoSegment), cells_(static_cast<size_t>(rows_) * ScreenColumns) {}
 
 Cell Screen::At(int x, int y) const {
   if (!OnScreen(x, y)) return Cell{};

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/restore_bytes.h"
 #include "kit/mode_requests.h"
+#include "kit/restore_bytes.h"
 #include "kit/signals.h"
 #include "kit/terminal_impl.h"
 #include "kit/terminal_keys.h"

@@ -20,9 +20,9 @@ constexpr int Scan(int s) { return ScanKeyBase + s; }
 // combination; F1-F10 and F11-F12 have separate runs of scan codes.
 int FunctionKeyCode(int n) {
   struct Run {
-    int first;   // first xterm number of the modifier's twelve
-    int f1;      // scan code of F1 with the modifier
-    int f11;     // scan code of F11 with the modifier
+    int first;  // first xterm number of the modifier's twelve
+    int f1;     // scan code of F1 with the modifier
+    int f11;    // scan code of F11 with the modifier
   };
   static constexpr Run runs[] = {{1, 59, 133}, {13, 84, 135}, {25, 94, 137}, {49, 104, 139}};
   for (const Run& r : runs) {
@@ -37,7 +37,7 @@ int FunctionKeyCode(int n) {
 // a character.
 using namespace std::string_view_literals;
 constexpr std::string_view kAltLetters = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm"sv;  // from scan 16
-constexpr std::string_view kAltDigits = "1234567890-="sv;                                      // from scan 120
+constexpr std::string_view kAltDigits = "1234567890-="sv;                                   // from scan 120
 static_assert(kAltLetters.size() == 50 - 16 + 1);
 
 std::vector<ExtraSequence> BuildExtraSequences() {
@@ -132,8 +132,8 @@ int KeyCodeForKeyName(std::string_view name) {
     int ctrl;   // its code with Ctrl (-1: the PC's scan code gives none)
   };
   static constexpr Grey greys[] = {
-      {"kHOM", key::Home, 119 + 128}, {"kEND", key::End, 117 + 128},   {"kLFT", key::Left, 115 + 128},
-      {"kRIT", key::Right, 116 + 128}, {"kUP", key::Up, -1},            {"kDN", key::Down, -1},
+      {"kHOM", key::Home, 119 + 128},  {"kEND", key::End, 117 + 128},  {"kLFT", key::Left, 115 + 128},
+      {"kRIT", key::Right, 116 + 128}, {"kUP", key::Up, -1},           {"kDN", key::Down, -1},
       {"kPRV", key::PgUp, 132 + 6},    {"kNXT", key::PgDn, 118 + 128}, {"kIC", key::Insert, -1},
       {"kDC", key::Delete, -1},
   };

@@ -48,9 +48,8 @@ void DrawMenu(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Lay
   } else if (style == 5) {
     screen.DrawFrame(left, top, right, bottom, Menu.FrameFg, Menu.NormalBg, 1);
     if (headed) {
-      const std::string separator = SeparatorLeft +
-                                    kit::RepeatChar(static_cast<uint8_t>(right - left - 1), SeparatorLine) +
-                                    SeparatorRight;
+      const std::string separator =
+          SeparatorLeft + kit::RepeatChar(static_cast<uint8_t>(right - left - 1), SeparatorLine) + SeparatorRight;
       screen.PutText(left, top + Layout.HeadingRows - 1, Menu.FrameFg, Menu.NormalBg, separator);
     }
   } else if (shadowed) {

@@ -27,8 +27,10 @@ void Prefix(MenuRecord& Menu) {
       case 1: prefix = std::to_string(i) + " "; break;
       case 2: prefix = std::string(1, Letters[static_cast<size_t>(i - 1)]) + " "; break;
       case 3:
-        if (Menu.ItemCount < 10) prefix = "F" + std::to_string(i) + " ";
-        else prefix = i < 10 ? "F" + std::to_string(i) + "  " : "F10 ";
+        if (Menu.ItemCount < 10)
+          prefix = "F" + std::to_string(i) + " ";
+        else
+          prefix = i < 10 ? "F" + std::to_string(i) + "  " : "F10 ";
         break;
       default: continue;
     }

@@ -30,7 +30,11 @@ int16_t Above(int16_t pick, int16_t n, int16_t p) {
 class KeyLoop {
  public:
   KeyLoop(kit::Screen& screen, const MenuRecord& menu, const MenuLayout& layout, int16_t& pick, int16_t& escaped)
-      : screen_(screen), menu_(menu), layout_(layout), pick_(pick), escaped_(escaped),
+      : screen_(screen),
+        menu_(menu),
+        layout_(layout),
+        pick_(pick),
+        escaped_(escaped),
         n_(std::clamp<int16_t>(menu.ItemCount, 0, MaxItems)),
         p_(menu.ItemsPerRow == 0 ? int16_t{1} : int16_t{menu.ItemsPerRow}) {}
 
@@ -73,8 +77,7 @@ class KeyLoop {
       default: break;
     }
     if (code >= key::F1 && code <= key::F10) return menu_.PrefixStyle == 3 && PickItem(code - key::F1 + 1);
-    if (code >= '0' && code <= '9')
-      return (menu_.PrefixStyle == 1 || menu_.PrefixStyle == 3) && PickItem(code - '0');
+    if (code >= '0' && code <= '9') return (menu_.PrefixStyle == 1 || menu_.PrefixStyle == 3) && PickItem(code - '0');
     if (code >= 'A' && code <= 'Z') {
       if (menu_.PrefixStyle == 2) return PickItem(code - 'A' + 1);
       if (menu_.PrefixStyle == 4) return HotKey(static_cast<char>(code));
@@ -151,8 +154,10 @@ class BoxKeeper {
     screen_.SaveArea(x1, y1, x2, y2, under_);
   }
   ~BoxKeeper() {
-    if (fallback_) screen_.RestoreArea(x1_, y1_, x2_, y2_, under_);
-    else if (windowed_) screen_.CloseWindow();
+    if (fallback_)
+      screen_.RestoreArea(x1_, y1_, x2_, y2_, under_);
+    else if (windowed_)
+      screen_.CloseWindow();
   }
   BoxKeeper(const BoxKeeper&) = delete;
   BoxKeeper& operator=(const BoxKeeper&) = delete;

@@ -15,8 +15,8 @@ void SetItems(menu::MenuRecord& m, const std::array<std::string_view, N>& texts)
 
 void SetAllMenuDefaults(Context& ctx) {
   SetupMenus& m = ctx.Menus;
-  for (menu::MenuRecord* r : {&m.MainMenu, &m.ColourListMenu, &m.ColourSelectionsMenu, &m.ForeBackMenu,
-                              &m.OperatingMenu, &m.FactoryMenu})
+  for (menu::MenuRecord* r :
+       {&m.MainMenu, &m.ColourListMenu, &m.ColourSelectionsMenu, &m.ForeBackMenu, &m.OperatingMenu, &m.FactoryMenu})
     menu::SetMenuDefaults(*r, ctx.Screen);
 }
 

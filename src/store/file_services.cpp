@@ -97,8 +97,9 @@ class PosixFiles : public FileServices {
   int FileSizeLimit(int64_t& limit) override {
     rlimit r{};
     if (::getrlimit(RLIMIT_FSIZE, &r) != 0) return -errno;
-    limit = r.rlim_cur == RLIM_INFINITY || r.rlim_cur > static_cast<rlim_t>(INT64_MAX) ? INT64_MAX
-                                                                                       : static_cast<int64_t>(r.rlim_cur);
+    limit = r.rlim_cur == RLIM_INFINITY || r.rlim_cur > static_cast<rlim_t>(INT64_MAX)
+                ? INT64_MAX
+                : static_cast<int64_t>(r.rlim_cur);
     return 0;
   }
   int Allocate(int handle, int64_t offset, int64_t length) override {
@@ -108,7 +109,9 @@ class PosixFiles : public FileServices {
                ? -errno
                : 0;
   }
-  int Flush(int handle) override { return Retry([&] { return ::fsync(handle); }) != 0 ? -errno : 0; }
+  int Flush(int handle) override {
+    return Retry([&] { return ::fsync(handle); }) != 0 ? -errno : 0;
+  }
   int SetModificationTime(int handle, const timespec& time) override {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
     return ::futimens(handle, times) != 0 ? -errno : 0;

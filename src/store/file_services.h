@@ -44,7 +44,7 @@ class FileServices {
   // Disk blocks for the range without changing the length; -EOPNOTSUPP
   // where the filesystem cannot.
   virtual int Allocate(int handle, int64_t offset, int64_t length) = 0;
-  virtual int Flush(int handle) = 0;  // data on the disk
+  virtual int Flush(int handle) = 0;                                      // data on the disk
   virtual int SetModificationTime(int handle, const timespec& time) = 0;  // access time untouched
 };
 

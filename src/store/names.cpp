@@ -21,10 +21,14 @@ size_t SequenceAt(std::string_view s, size_t at, uint32_t& code) {
   }
   size_t length;
   uint32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) length = 2, min = 0x80, code = b0 & 0x1Fu;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, min = 0x800, code = b0 & 0x0Fu;
-  else if (b0 >= 0xF0 && b0 <= 0xF4) length = 4, min = 0x10000, code = b0 & 0x07u;
-  else return 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    length = 2, min = 0x80, code = b0 & 0x1Fu;
+  else if (b0 >= 0xE0 && b0 <= 0xEF)
+    length = 3, min = 0x800, code = b0 & 0x0Fu;
+  else if (b0 >= 0xF0 && b0 <= 0xF4)
+    length = 4, min = 0x10000, code = b0 & 0x07u;
+  else
+    return 0;
   if (at + length > s.size()) return 0;
   for (size_t i = 1; i < length; ++i) {
     const auto b = static_cast<unsigned char>(s[at + i]);
@@ -56,8 +60,10 @@ std::string PrintableName(std::string_view name, bool utf8) {
       out.push_back('?');
       ++i;
     } else {
-      if (code < 32 || (code >= 127 && code < 160)) out.push_back('?');
-      else out.append(name.substr(i, length));
+      if (code < 32 || (code >= 127 && code < 160))
+        out.push_back('?');
+      else
+        out.append(name.substr(i, length));
       i += length;
     }
   }

@@ -36,8 +36,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   FileServices& files = *file.Files;
   if (const int err = files.Lock(file.Handle, LockWaitMilliseconds); err < 0) {
     // Where the filesystem has no locks there is no other session to wait for.
-    if (err == -EAGAIN)
-      return Refusal(Failure::Busy, EAGAIN, "is being saved by another session", true);
+    if (err == -EAGAIN) return Refusal(Failure::Busy, EAGAIN, "is being saved by another session", true);
     if (err != -ENOLCK && err != -EOPNOTSUPP && err != -EINVAL)
       return Refusal(Failure::Busy, -err, "cannot be locked (" + Words(-err) + ")");
   }
@@ -94,8 +93,8 @@ Error WriteRecord(LoadedFile& file, const config::ConfigRecord& record) {
     reason += "nothing written";
   } else {
     size_t back = 0;
-    const bool restored = files.WriteAt(file.Handle, file.RecordPosition, &file.Tail[file.RecordOffset],
-                                        config::RecordSize, back) == 0;
+    const bool restored =
+        files.WriteAt(file.Handle, file.RecordPosition, &file.Tail[file.RecordOffset], config::RecordSize, back) == 0;
     reason += restored ? "the record as it was put back" : "the record may be torn";
   }
   return Fail(Failure::WriteFailed, ExitWriteFailure, why, std::move(reason));
@@ -263,8 +262,7 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
   out.Inode = st.Inode;
   out.ModificationTime = st.ModificationTime;
   Error tooShort = Fail(Failure::TooShort, ExitImageTooShort, 0,
-                              std::to_string(st.Length) + " bytes, too short for the record at " +
-                                  std::to_string(offset));
+                        std::to_string(st.Length) + " bytes, too short for the record at " + std::to_string(offset));
   if (st.Length < static_cast<int64_t>(offset) + static_cast<int64_t>(config::RecordSize)) {
     out.Close();
     return tooShort;

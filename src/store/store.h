@@ -85,8 +85,8 @@ struct LoadedFile {
   // The bytes read: the tail, or in a memory image the record's 137 bytes.
   std::array<uint8_t, TailSize> Tail{};
   uint16_t BytesRead = 0;
-  uint16_t RecordOffset = 0;     // of the record within Tail
-  int64_t RecordPosition = 0;    // of the record within the file
+  uint16_t RecordOffset = 0;   // of the record within Tail
+  int64_t RecordPosition = 0;  // of the record within the file
   int64_t Length = 0;
   timespec ModificationTime{};
   uint64_t Device = 0;
@@ -109,8 +109,7 @@ std::optional<size_t> FindRecord(const uint8_t* bytes, size_t count);
 Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& files = SystemFiles());
 
 // Opens the image read-write and reads the record at `offset`.
-Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
-                      FileServices& files = SystemFiles());
+Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files = SystemFiles());
 
 // Writes `record` over the loaded one, only after checking that the file is
 // still the one read and that the write can finish; a refusal writes nothing

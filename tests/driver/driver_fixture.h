@@ -2,8 +2,8 @@
 // in-memory screen, and file services that fail on request.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

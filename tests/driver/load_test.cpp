@@ -12,7 +12,9 @@ using drivertest::ScratchDir;
 TEST(CommandLine, SplitsAtEveryCharacterOfCode32OrLess) {
   using V = std::vector<std::string>;
   EXPECT_EQ(driver::SplitArguments(""), V{});
-  EXPECT_EQ(driver::SplitArguments("  a\tb\x01" "c\x1F\x20 d  "), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(driver::SplitArguments("  a\tb\x01"
+                                   "c\x1F\x20 d  "),
+            (V{"a", "b", "c", "d"}));
   EXPECT_EQ(driver::SplitArguments("\"quoted name\""), (V{"\"quoted", "name\""})) << "no quoting";
   EXPECT_EQ(driver::SplitArguments("caf\xC3\xA9"), V{"caf\xC3\xA9"}) << "bytes above 127 are not separators";
 }
@@ -49,11 +51,26 @@ TEST(CommandLine, AddressConversion) {
     int32_t Value;
   };
   const Case cases[] = {
-      {"0", 0},           {"1234", 1234},      {"+1234", 1234},         {"-16", -16},
-      {"$1F", 31},        {"$1f", 31},         {"-$10", -16},           {"$FFFFFFFF", -1},
-      {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", INT32_MIN}, {"$100000000", 0},
-      {"", 0},            {"+", 0},            {"$", 0},                {"12a", 0},
-      {"0x10", 0},        {"$G", 0},           {"--1", 0},              {"99999999999999999999", 0},
+      {"0", 0},
+      {"1234", 1234},
+      {"+1234", 1234},
+      {"-16", -16},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", INT32_MIN},
+      {"$100000000", 0},
+      {"", 0},
+      {"+", 0},
+      {"$", 0},
+      {"12a", 0},
+      {"0x10", 0},
+      {"$G", 0},
+      {"--1", 0},
+      {"99999999999999999999", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(driver::ConvertAddress(c.Text), c.Value) << c.Text;
 }
@@ -164,9 +181,10 @@ TEST_F(LoadTest, FilesThatAreNotWhatTheySeem) {
   };
   const bool root = geteuid() == 0;  // root may write a read-only file
   const Case cases[] = {
-      {dir.File("missing"), 4},     {dir.File("dir"), 4},          {dir.File("link-to-dir"), 4},
-      {dir.File("fifo"), 2},        {dir.File("link-to-fifo"), 2}, {"/dev/null", 2},
-      {dir.File("dangling"), 4},    {dir.File("readonly"), root ? -1 : 4},
+      {dir.File("missing"), 4},      {dir.File("dir"), 4},
+      {dir.File("link-to-dir"), 4},  {dir.File("fifo"), 2},
+      {dir.File("link-to-fifo"), 2}, {"/dev/null", 2},
+      {dir.File("dangling"), 4},     {dir.File("readonly"), root ? -1 : 4},
   };
   for (const auto& c : cases) {
     if (c.Code < 0) continue;
@@ -288,13 +306,16 @@ TEST_F(MemoryLoadTest, Failures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    if (c.Env) setenv("VOK_MEMORY", c.Env, 1);
-    else unsetenv("VOK_MEMORY");
+    if (c.Env)
+      setenv("VOK_MEMORY", c.Env, 1);
+    else
+      unsetenv("VOK_MEMORY");
     Program run;
     auto end = Load(run.Setup, {"XEQ*SET", c.Address});
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->Code, c.Code);
-    EXPECT_EQ(driver::ExitReportLine(run.Setup, *end).rfind(c.LineStart, 0), 0u) << driver::ExitReportLine(run.Setup, *end);
+    EXPECT_EQ(driver::ExitReportLine(run.Setup, *end).rfind(c.LineStart, 0), 0u)
+        << driver::ExitReportLine(run.Setup, *end);
     EXPECT_NE(end->Code, 0);
     EXPECT_NE(end->Code, 1);
   }
@@ -328,7 +349,10 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
       {{"plain"}, nullptr, true, 2, "voksetup: plain: no configuration record in its last 450 bytes"},
       {{"/dev/null"}, nullptr, true, 2, "voksetup: /dev/null: not a regular file"},
       {{"good"}, nullptr, false, 243, "voksetup: start it from a terminal, with neither input nor output redirected"},
-      {{"XEQ*SET", "0"}, nullptr, true, 240,
+      {{"XEQ*SET", "0"},
+       nullptr,
+       true,
+       240,
        "voksetup: XEQ*SET is for the editor, which names its memory image in VOK_MEMORY"},
       {{"XEQ*SET", "0"}, "missing", true, 241, "voksetup: missing: No such file or directory"},
       {{"XEQ*SET", "900"}, "image", true, 242, "voksetup: image: 1000 bytes, too short for the record at 900"},
@@ -337,8 +361,10 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    if (c.Image) setenv("VOK_MEMORY", c.Image, 1);
-    else unsetenv("VOK_MEMORY");
+    if (c.Image)
+      setenv("VOK_MEMORY", c.Image, 1);
+    else
+      unsetenv("VOK_MEMORY");
     Program run;
     run.Setup.HasTerminal = c.Terminal;
     run.Keys.Add('d');  // the unchanged main menu's Quit
@@ -354,7 +380,10 @@ TEST(ReasonLine, NamesFromOutsideNeverCarryControlCharacters) {
   drivertest::InScratchDir here(dir);
   Program file;
   // Codes up to 32 split the command line; DEL and the C1 controls do not.
-  EXPECT_EQ(file.Start({"a\x7F" "b\xC2\x9B" "2Jc"}), 4);
+  EXPECT_EQ(file.Start({"a\x7F"
+                        "b\xC2\x9B"
+                        "2Jc"}),
+            4);
   EXPECT_EQ(file.Setup.ReportLine, "a?b?2Jc Not Found ");
   EXPECT_EQ(file.Setup.ReasonLine, "voksetup: a?b?2Jc: No such file or directory");
 

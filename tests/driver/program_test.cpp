@@ -47,8 +47,8 @@ class ProgramTest : public testing::Test {
 TEST_F(ProgramTest, TypicalRunChangesTheTextColourAndSaves) {
   // Color Selections, Text Color, Foreground color, one colour down, Enter;
   // Escape twice; "Quit - Save Changes" by its letter.
-  const int code = Start({key::Enter, key::Down, key::Down, key::Enter, key::Enter, key::Down, key::Enter,
-                          key::Escape, key::Escape, 'd'});
+  const int code = Start(
+      {key::Enter, key::Down, key::Down, key::Enter, key::Enter, key::Down, key::Enter, key::Escape, key::Escape, 'd'});
   EXPECT_EQ(code, 1);
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");
   EXPECT_EQ(run.Row(2), "VOK.EXE Changes Saved");
@@ -121,7 +121,10 @@ TEST_F(ProgramTest, HighlightReturnsToTheItemThatOpenedIt) {
   };
   Start({'b', key::Escape, key::End, key::Enter});
   // The highlighted item carries the marker in front of its text.
-  EXPECT_NE(row.find("\xFE" "B Operating Selections"), std::string::npos) << row;
+  EXPECT_NE(row.find("\xFE"
+                     "B Operating Selections"),
+            std::string::npos)
+      << row;
 }
 
 TEST_F(ProgramTest, BreakKeyEndsWith255AndWritesNothing) {

@@ -63,9 +63,12 @@ TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
   const std::string refused = "Access failure while attempting to write changes.";
   const Case cases[] = {
       {Step::Allocate, ENOSPC, 3, refused.c_str(), ": no room on its disk for the record; nothing written"},
-      {Step::SetTime, EPERM, 3, refused.c_str(), ": its date cannot be kept (Operation not permitted); nothing written"},
-      {Step::PartialWrite, EIO, 3, refused.c_str(), ": Input/output error while writing; the record as it was put back"},
-      {Step::Flush, EIO, 3, refused.c_str(), ": Input/output error while storing the record; it may not be on the disk"},
+      {Step::SetTime, EPERM, 3, refused.c_str(),
+       ": its date cannot be kept (Operation not permitted); nothing written"},
+      {Step::PartialWrite, EIO, 3, refused.c_str(),
+       ": Input/output error while writing; the record as it was put back"},
+      {Step::Flush, EIO, 3, refused.c_str(),
+       ": Input/output error while storing the record; it may not be on the disk"},
       {Step::StatusOfName, EACCES, 3, refused.c_str(), ": Permission denied; nothing written"},
   };
   for (const auto& c : cases) {

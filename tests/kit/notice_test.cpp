@@ -21,12 +21,10 @@ std::string Joined(const std::vector<NoticeLine>& notice) {
 
 TEST(TooSmallNotice, LayoutAtChosenSizes) {
   using L = std::vector<NoticeLine>;
-  EXPECT_EQ(TooSmallNotice(20, 10), (L{{3, 2, "The terminal is"},
-                                       {4, 6, "20 x 10."},
-                                       {5, 1, "Please make it at"},
-                                       {6, 3, "least 80 x 24."}}));
-  EXPECT_EQ(TooSmallNotice(79, 24), (L{{11, 27, "The terminal is 79 x 24."},
-                                       {12, 23, "Please make it at least 80 x 24."}}));
+  EXPECT_EQ(TooSmallNotice(20, 10),
+            (L{{3, 2, "The terminal is"}, {4, 6, "20 x 10."}, {5, 1, "Please make it at"}, {6, 3, "least 80 x 24."}}));
+  EXPECT_EQ(TooSmallNotice(79, 24),
+            (L{{11, 27, "The terminal is 79 x 24."}, {12, 23, "Please make it at least 80 x 24."}}));
   // Too few rows for the whole wording: the shorter one, not a cut one.
   EXPECT_EQ(TooSmallNotice(20, 2), (L{{0, 2, "Terminal 20 x 2."}, {1, 3, "Needs 80 x 24."}}));
   EXPECT_EQ(TooSmallNotice(200, 1), (L{{0, 93, "Needs 80 x 24."}}));
@@ -54,9 +52,8 @@ TEST(TooSmallNotice, FitsEverySizeAndIsNeverCut) {
       }
       const std::string now = std::to_string(cols) + " x " + std::to_string(rows);
       const std::string all = Joined(notice);
-      const std::vector<std::string> wordings = {
-          "The terminal is " + now + ". Please make it at least 80 x 24.",
-          "Terminal " + now + ". Needs 80 x 24.", "Needs 80 x 24.", "80x24"};
+      const std::vector<std::string> wordings = {"The terminal is " + now + ". Please make it at least 80 x 24.",
+                                                 "Terminal " + now + ". Needs 80 x 24.", "Needs 80 x 24.", "80x24"};
       if (cols >= 5) {
         EXPECT_NE(std::find(wordings.begin(), wordings.end(), all), wordings.end()) << all;
       } else {

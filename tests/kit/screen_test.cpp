@@ -20,7 +20,7 @@ TEST(TextAttribute, ForeOrBackTimesSixteenCutToEightBits) {
   EXPECT_EQ(kit::TextAttribute(15, 4), 0x4F);
   EXPECT_EQ(kit::TextAttribute(14, 1), 0x1E);
   for (int bg = 8; bg <= 15; ++bg) EXPECT_EQ(kit::TextAttribute(0, bg) & 0x80, 0x80) << bg;  // blink bit
-  EXPECT_EQ(kit::TextAttribute(1, 16), 0x01);  // cut to 8 bits
+  EXPECT_EQ(kit::TextAttribute(1, 16), 0x01);                                                // cut to 8 bits
 }
 
 TEST(RepeatChar, CountsAndLimits) {
@@ -59,12 +59,14 @@ TEST_P(DrawFrameTest, StyleCharactersOnTheEdgesOnly) {
   EXPECT_EQ(s.At(10, 5).Attr, 0x1E);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kit, DrawFrameTest,
-    testing::Values(FrameCase{0, "      "}, FrameCase{1, "\xDA\xBF\xC0\xD9\xC4\xB3"},
-                    FrameCase{2, "\xC9\xBB\xC8\xBC\xCD\xBA"}, FrameCase{3, "\xD6\xB7\xD3\xBD\xC4\xBA"},
-                    FrameCase{4, "\xD5\xB8\xD4\xBE\xCD\xB3"}, FrameCase{42, "******"}),
-    [](const testing::TestParamInfo<FrameCase>& p) { return "Style" + std::to_string(p.param.Style); });
+INSTANTIATE_TEST_SUITE_P(Kit, DrawFrameTest,
+                         testing::Values(FrameCase{0, "      "}, FrameCase{1, "\xDA\xBF\xC0\xD9\xC4\xB3"},
+                                         FrameCase{2, "\xC9\xBB\xC8\xBC\xCD\xBA"},
+                                         FrameCase{3, "\xD6\xB7\xD3\xBD\xC4\xBA"},
+                                         FrameCase{4, "\xD5\xB8\xD4\xBE\xCD\xB3"}, FrameCase{42, "******"}),
+                         [](const testing::TestParamInfo<FrameCase>& p) {
+                           return "Style" + std::to_string(p.param.Style);
+                         });
 
 TEST(Screen, DrawFilledFrameFillsTheInside) {
   Screen s;

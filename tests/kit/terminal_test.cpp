@@ -46,8 +46,8 @@ struct TerminalCase {
 const TerminalCase kTerminals[] = {
     {"xterm-256color", 256, true,
      "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
-    {"xterm", 8, true,
-     "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"xterm", 8, true, "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t",
+     false},
     {"screen", 8, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
     {"tmux-256color", 256, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
     {"linux", 8, true, "\033[?1003l\033[?1000l\033[m\017\033[?25h\033[?0c", true},
@@ -263,19 +263,19 @@ TEST(Keys, CursesKeyNumbers) {
 
 TEST(Keys, ModifiedGreyKeysByName) {
   const std::pair<const char*, int> cases[] = {
-      {"kHOM5", 247}, {"kEND5", 245}, {"kLFT5", 243}, {"kRIT5", 244}, {"kPRV5", 138}, {"kNXT5", 246},
-      {"kLFT6", 243}, {"kUP5", NoKey}, {"kUP", 200},  {"kDN", 208},   {"kHOM3", NoKey}, {"kxIN", NoKey},
-      {"", NoKey},
+      {"kHOM5", 247},   {"kEND5", 245},  {"kLFT5", 243},  {"kRIT5", 244}, {"kPRV5", 138},
+      {"kNXT5", 246},   {"kLFT6", 243},  {"kUP5", NoKey}, {"kUP", 200},   {"kDN", 208},
+      {"kHOM3", NoKey}, {"kxIN", NoKey}, {"", NoKey},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeForKeyName(name), code) << name;
 }
 
 TEST(Keys, Characters) {
   const std::pair<char32_t, int> cases[] = {
-      {U'a', 97},        {U'A', 65},        {U'1', 49},        {U' ', 32},        {U'\r', 13},
-      {U'\n', 13},       {127, 8},          {8, 8},            {U'\t', 9},        {27, 27},
-      {1, 1},            {3, BreakKey},     {0, NoKey},        {U'\u00E9', 130},  {U'\u00FC', 129},
-      {U'\u00F1', 164},  {U'\u2591', 176},  {U'\u25A0', 254},  {U'\u00A0', 255},  {U'\u20AC', NoKey},
+      {U'a', 97},       {U'A', 65},       {U'1', 49},       {U' ', 32},       {U'\r', 13},
+      {U'\n', 13},      {127, 8},         {8, 8},           {U'\t', 9},       {27, 27},
+      {1, 1},           {3, BreakKey},    {0, NoKey},       {U'\u00E9', 130}, {U'\u00FC', 129},
+      {U'\u00F1', 164}, {U'\u2591', 176}, {U'\u25A0', 254}, {U'\u00A0', 255}, {U'\u20AC', NoKey},
   };
   for (const auto& [wc, code] : cases) EXPECT_EQ(KeyCodeForChar(wc), code) << "U+" << std::hex << int(wc);
 }
@@ -339,9 +339,9 @@ TEST_F(MouseFixture, MovesFromTheParkedPointer) {
   struct Case {
     int dx, dy, threshold, code;
   } cases[] = {
-      {0, -1, 2, 128},   {0, 1, 2, NoKey}, {0, 2, 2, NoKey}, {0, 3, 2, 129},  {-1, 0, 2, NoKey},
-      {-2, 0, 2, 130},   {3, 0, 2, NoKey}, {4, 0, 2, 131},   {4, -1, 2, 128}, {-5, 3, 2, 129},
-      {-1, 0, 1, 130},   {2, 0, 1, NoKey}, {3, 0, 1, 131},   {0, 0, 2, NoKey},
+      {0, -1, 2, 128}, {0, 1, 2, NoKey}, {0, 2, 2, NoKey}, {0, 3, 2, 129},   {-1, 0, 2, NoKey},
+      {-2, 0, 2, 130}, {3, 0, 2, NoKey}, {4, 0, 2, 131},   {4, -1, 2, 128},  {-5, 3, 2, 129},
+      {-1, 0, 1, 130}, {2, 0, 1, NoKey}, {3, 0, 1, 131},   {0, 0, 2, NoKey},
   };
   for (const Case& c : cases) {
     MouseTracker t;

@@ -211,8 +211,8 @@ TEST(MenuKeyLoop, AMoveRedrawsOnlyTheTwoItems) {
     for (int y = 1; y <= screen.ScreenRows(); ++y)
       for (int x = 1; x <= kit::ScreenColumns; ++x) {
         if (shots[i].At(x, y) == shots[i + 1].At(x, y)) continue;
-        const bool inMovedItem = x >= 28 && x <= 52 && std::find(movedRows[i].begin(), movedRows[i].end(), y) !=
-                                                           movedRows[i].end();
+        const bool inMovedItem =
+            x >= 28 && x <= 52 && std::find(movedRows[i].begin(), movedRows[i].end(), y) != movedRows[i].end();
         EXPECT_TRUE(inMovedItem) << "cell " << x << "," << y << " changed";
       }
   }

@@ -10,8 +10,8 @@
 
 #include "config/config_record.h"
 #include "kit/cp437.h"
-#include "kit/scripted_keys.h"
 #include "kit/screen.h"
+#include "kit/scripted_keys.h"
 #include "screen_text.h"
 #include "screens/screens.h"
 #include "testdata.h"

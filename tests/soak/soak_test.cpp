@@ -2,8 +2,8 @@
 // holding random records: the program always ends through its exit report,
 // and a saved record differs from the loaded one only where a screen or the
 // factory restore may write.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,14 +21,14 @@ namespace {
 
 namespace f = config::field;
 
-const config::Field Foregrounds[] = {f::RulerFg,        f::TextFg,       f::EditedTextFg,   f::BorderFg,
-                                     f::BorderHighlightFg, f::AddressFg, f::StatusLineFg,   f::FilenameLineFg,
-                                     f::PromptLineFg,   f::HelpScreenFg, f::CursorPositionFg};
-const config::Field Backgrounds[] = {f::OverallBackground, f::RulerBg,        f::TextBg,       f::EditedTextBg,
-                                     f::BorderBg,          f::BorderHighlightBg, f::AddressBg, f::StatusLineBg,
-                                     f::FilenameLineBg,    f::PromptLineBg,   f::HelpScreenBg, f::CursorPositionBg};
-const config::Field Flags[] = {f::EbcdicTranslation, f::AutoWriteEdits,      f::SnowChecking,
-                               f::AlphaFilter,       f::GroupedHex,          f::DecimalAddresses,
+const config::Field Foregrounds[] = {f::RulerFg,           f::TextFg,       f::EditedTextFg,    f::BorderFg,
+                                     f::BorderHighlightFg, f::AddressFg,    f::StatusLineFg,    f::FilenameLineFg,
+                                     f::PromptLineFg,      f::HelpScreenFg, f::CursorPositionFg};
+const config::Field Backgrounds[] = {f::OverallBackground, f::RulerBg,           f::TextBg,       f::EditedTextBg,
+                                     f::BorderBg,          f::BorderHighlightBg, f::AddressBg,    f::StatusLineBg,
+                                     f::FilenameLineBg,    f::PromptLineBg,      f::HelpScreenBg, f::CursorPositionBg};
+const config::Field Flags[] = {f::EbcdicTranslation,   f::AutoWriteEdits,      f::SnowChecking,
+                               f::AlphaFilter,         f::GroupedHex,          f::DecimalAddresses,
                                f::ExactSearchMatching, f::ReversePresentation, f::ReuseFindStrings};
 
 enum class Kind { Foreground, Background, Flag, Other };
@@ -92,10 +92,12 @@ TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
   for (int n = 0; n < sequences; ++n) {
     config::ConfigRecord loaded;
     for (auto& b : loaded.Bytes) b = static_cast<uint8_t>(rng());
-    for (size_t i = 0; i < config::SignatureText.size(); ++i) loaded[1 + i] = static_cast<uint8_t>(config::SignatureText[i]);
+    for (size_t i = 0; i < config::SignatureText.size(); ++i)
+      loaded[1 + i] = static_cast<uint8_t>(config::SignatureText[i]);
     const size_t size = rng() % 2 ? driver::TailSize : driver::TailSize + rng() % 8000;
     const size_t offset = rng() % (driver::TailSize - config::RecordSize + 1);
-    const auto before = testdata::EditorFile(size, {{size - driver::TailSize + offset, loaded}}, static_cast<uint32_t>(n + 1));
+    const auto before =
+        testdata::EditorFile(size, {{size - driver::TailSize + offset, loaded}}, static_cast<uint32_t>(n + 1));
     ASSERT_TRUE(testdata::WriteFile(path, before));
     const timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -144,8 +146,7 @@ TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
     ASSERT_NE(saved, loaded) << "saved without a change; " << context;
     for (size_t i = 0; i < config::RecordSize; ++i) {
       const std::string why = BadByte(i, loaded, saved);
-      ASSERT_EQ(why, "") << "record byte " << i << ": " << int{loaded[i]} << " -> " << int{saved[i]} << "; "
-                         << context;
+      ASSERT_EQ(why, "") << "record byte " << i << ": " << int{loaded[i]} << " -> " << int{saved[i]} << "; " << context;
     }
   }
   std::remove(path.c_str());

@@ -19,14 +19,31 @@ TEST(PrintableName, ControlCharactersBecomeQuestionMarks) {
       {"tab, newline, DEL", "a\tb\nc\x7F", false, "a?b?c?"},
       {"letters of other scripts kept", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", true,
        "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
-      {"C1 control as UTF-8 (CSI)", "a\xC2\x9B" "31m", true, "a?31m"},
-      {"no-break space is no control", "a\xC2\xA0" "b", true, "a\xC2\xA0" "b"},
-      {"lone continuation byte", "a\x9B" "b", true, "a?b"},
-      {"overlong slash", "a\xC0\xAF" "b", true, "a??b"},
+      {"C1 control as UTF-8 (CSI)",
+       "a\xC2\x9B"
+       "31m",
+       true, "a?31m"},
+      {"no-break space is no control",
+       "a\xC2\xA0"
+       "b",
+       true,
+       "a\xC2\xA0"
+       "b"},
+      {"lone continuation byte",
+       "a\x9B"
+       "b",
+       true, "a?b"},
+      {"overlong slash",
+       "a\xC0\xAF"
+       "b",
+       true, "a??b"},
       {"surrogate", "\xED\xA0\x80", true, "???"},
       {"cut-off sequence at the end", "a\xE4\xB8", true, "a??"},
       {"beyond Unicode", "\xF4\x90\x80\x80", true, "????"},
-      {"8-bit controls outside UTF-8 too", "a\x9B" "b\xE9", false, "a?b\xE9"},
+      {"8-bit controls outside UTF-8 too",
+       "a\x9B"
+       "b\xE9",
+       false, "a?b\xE9"},
   };
   for (const auto& c : cases) EXPECT_EQ(store::PrintableName(c.In, c.Utf8), c.Out) << c.What;
 }
@@ -43,8 +60,14 @@ TEST(CutName, NeverSplitsACharacter) {
       {"short", "VOK.EXE", true, "VOK.EXE"},
       {"exactly 79", a78 + "b", true, a78 + "b"},
       {"ASCII cut at 79", std::string(100, 'n'), true, std::string(79, 'n')},
-      {"two-byte letter across the cut", a78 + "\xC3\xA9" "z", true, a78},
-      {"two-byte letter just fits", a77 + "\xC3\xA9" "z", true, a77 + "\xC3\xA9"},
+      {"two-byte letter across the cut",
+       a78 + "\xC3\xA9"
+             "z",
+       true, a78},
+      {"two-byte letter just fits",
+       a77 + "\xC3\xA9"
+             "z",
+       true, a77 + "\xC3\xA9"},
       {"four-byte letter across the cut", a76 + "\xF0\x9F\x98\x80", true, a76},
       {"outside UTF-8 bytes are cut anywhere", a78 + "\xC3\xA9", false, a78 + "\xC3"},
       {"stray continuation bytes are no character", a76 + "\x80\x80\x80\x80", true, a76 + "\x80\x80\x80"},

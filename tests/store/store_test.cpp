@@ -1,9 +1,9 @@
 // The checked save on real files in a scratch directory: whatever was done
 // to the file while it was loaded, a save either writes exactly the record
 // or writes nothing and changes no date.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,8 +159,7 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
          ASSERT_FALSE(store::Save(second, Changed(second.Record(), 3)));
        },
        Failure::Changed},
-      {"only its date changed", nullptr, [](Scene& s) { SetTimes(s.Path, 1500000000, 987654322); },
-       Failure::Changed},
+      {"only its date changed", nullptr, [](Scene& s) { SetTimes(s.Path, 1500000000, 987654322); }, Failure::Changed},
       {"lengthened", nullptr,
        [](Scene& s) {
          auto longer = s.Original;
@@ -182,8 +181,8 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
       {"its date cannot be set", nullptr, nullptr, Failure::CannotSetDate, Step::SetTime, EPERM},
       {"the write fails half-way", nullptr, nullptr, Failure::WriteFailed, Step::PartialWrite, EIO},
       {"the write fails at once", nullptr, nullptr, Failure::WriteFailed, Step::Write, ENOSPC},
-      {"memory image shrunk", nullptr, [](Scene& s) { ASSERT_EQ(truncate(s.Image.c_str(), 100), 0); },
-       Failure::Changed, Step::None, 0, 0, true},
+      {"memory image shrunk", nullptr, [](Scene& s) { ASSERT_EQ(truncate(s.Image.c_str(), 100), 0); }, Failure::Changed,
+       Step::None, 0, 0, true},
       {"memory image on a full disk", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC, 0, true},
   };
   for (const auto& c : cases) {
@@ -259,9 +258,8 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
   EXPECT_EQ(files.Writes[0], std::make_pair(RecordAt, config::RecordSize));
   // Every check before the one write; the date on the same descriptor after
   // the flush; no second opening.
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime",
-                                                   "allocate", "settime", "write", "flush", "settime", "unlock",
-                                                   "close"}));
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "allocate",
+                                                   "settime", "write", "flush", "settime", "unlock", "close"}));
   EXPECT_EQ(file.Record(), record);
   EXPECT_FALSE(file.Differs(record));
   EXPECT_LT(file.Handle, 0);

@@ -16,10 +16,18 @@ namespace storetest {
 class FaultyFiles : public store::FileServices {
  public:
   enum class Step {
-    None, Open, Status, StatusOfName, Read, Write,
+    None,
+    Open,
+    Status,
+    StatusOfName,
+    Read,
+    Write,
     PartialWrite,  // half the bytes go out, then the error
-    Lock, Allocate, Flush, Close,
-    SetTime,       // every setting of the date
+    Lock,
+    Allocate,
+    Flush,
+    Close,
+    SetTime,            // every setting of the date
     SetTimeAfterWrite,  // every one after a write
   };
   Step Fail = Step::None;

@@ -20,12 +20,12 @@ TEST(ParseDump, ReadsCharactersAndAttributes) {
 
 TEST(ParseDump, RefusesWhatIsNotADump) {
   const char* bad[] = {
-      "",                    // nothing
-      "ab\n0707\ncd\n",      // odd number of rows
-      "ab\nc\n0707\n07\n",   // rows of different widths
-      "ab\n070\n",           // attributes not two digits a cell
-      "ab\n07G7\n",          // not hex
-      "a\xE2\x96\n0707\n",   // cut UTF-8 sequence
+      "",                   // nothing
+      "ab\n0707\ncd\n",     // odd number of rows
+      "ab\nc\n0707\n07\n",  // rows of different widths
+      "ab\n070\n",          // attributes not two digits a cell
+      "ab\n07G7\n",         // not hex
+      "a\xE2\x96\n0707\n",  // cut UTF-8 sequence
   };
   for (const char* text : bad) EXPECT_FALSE(ParseDump(text)) << text;
 }

@@ -16,7 +16,7 @@
 namespace {
 
 namespace f = config::field;
-constexpr size_t kSize = 4096, kAt = 200;                    // the record's place in the tail
+constexpr size_t kSize = 4096, kAt = 200;                     // the record's place in the tail
 constexpr size_t kRecord = kSize - testdata::TailSize + kAt;  // and in the file
 
 class Scratch {

@@ -128,7 +128,10 @@ const FileCase kFiles[] = {
     {"first_error_by_line", "zzz = 1\naaa = 2\n", "s.toml:1: unknown setting 'zzz'"},
     {"letters_in_comments", "\xEF\xBB\xBF# R\xC3\xA9glages de Jos\xE9\ntext.foreground = 1 # \xCB\xB1\n", ""},
     {"letter_where_blanks_go", "text.foreground = 1\n\xCB\xB1\n", "s.toml:2:"},
-    {"letters_in_a_value", "text.foreground = \"R\xC3\xA9" "d\"\n", "s.toml:1: bad value \"R??d\""},
+    {"letters_in_a_value",
+     "text.foreground = \"R\xC3\xA9"
+     "d\"\n",
+     "s.toml:1: bad value \"R??d\""},
     {"control_escaped", "text.foreground = \"\\u001b[31m\"\n", "bad value \"\\u001B[31m\""},
 };
 

@@ -28,9 +28,7 @@ class Outcome {
     io_.Err << "vokconf: " << store::PrintableName(message, io_.Utf8) << '\n';
     if (code_ == 0) code_ = code;
   }
-  void FileFailed(const store::Error& e, int code, const std::string& name) {
-    Fail(code, store::Describe(e, name));
-  }
+  void FileFailed(const store::Error& e, int code, const std::string& name) { Fail(code, store::Describe(e, name)); }
   int Code() const { return code_; }
   std::string Shown(const std::string& name) const { return store::PrintableName(name, io_.Utf8); }
 
@@ -208,8 +206,9 @@ int Run(const std::vector<std::string>& args, Streams io) {
   CLI::App app{"Shows and changes the settings that the VOK editor keeps in its program file.", "vokconf"};
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
-  app.footer("Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
-             "4 cannot be opened, 64 bad command line, 65 bad settings file. See vokconf(1).");
+  app.footer(
+      "Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
+      "4 cannot be opened, 64 bad command line, 65 bad settings file. See vokconf(1).");
 
   bool json = false, dryRun = false;
   std::vector<std::string> files, words;
@@ -310,9 +309,8 @@ int Run(const std::vector<std::string>& args, Streams io) {
   } else if (diff->parsed()) {
     Diff(one, two, io, outcome, odd);
   } else if (factory->parsed()) {
-    ChangeFiles(files, dryRun, io, outcome, [](config::ConfigRecord& r) {
-      r = config::FactoryRestored(r, config::CompiledInRecord());
-    });
+    ChangeFiles(files, dryRun, io, outcome,
+                [](config::ConfigRecord& r) { r = config::FactoryRestored(r, config::CompiledInRecord()); });
   } else if (check->parsed()) {
     Check(files, io, outcome, odd);
   }

@@ -19,10 +19,10 @@ inline constexpr int OutputFailed = 74;
 }  // namespace exit_code
 
 struct Streams {
-  std::istream& In;   // a settings file given as "-"
+  std::istream& In;  // a settings file given as "-"
   std::ostream& Out;
   std::ostream& Err;
-  bool Utf8 = true;   // the locale's character set, for names shown
+  bool Utf8 = true;  // the locale's character set, for names shown
 };
 
 // Runs the command line (without the program's name); returns the exit code.

@@ -200,9 +200,7 @@ std::string ValueText(const Setting& s, uint8_t byte) {
   return Formatted(toml::value<int64_t>(byte));  // nothing hidden
 }
 
-bool SameValue(const Setting& s, uint8_t a, uint8_t b) {
-  return s.Type == Kind::Flag ? (a != 0) == (b != 0) : a == b;
-}
+bool SameValue(const Setting& s, uint8_t a, uint8_t b) { return s.Type == Kind::Flag ? (a != 0) == (b != 0) : a == b; }
 
 void Apply(const Assignments& a, config::ConfigRecord& r) {
   for (const Assignment& x : a) {
@@ -266,8 +264,8 @@ Parsed ParseAssignmentWord(std::string_view word) {
   }
   const auto byte = FromText(*s, value);
   if (!byte) {
-    p.Error = "bad value '" + std::string(value) + "' for " + std::string(s->Name) + ": " +
-              std::string(WhatItTakes(s->Type));
+    p.Error =
+        "bad value '" + std::string(value) + "' for " + std::string(s->Name) + ": " + std::string(WhatItTakes(s->Type));
     return p;
   }
   p.Values.push_back({s, *byte});
