@@ -29,9 +29,7 @@ if [ -x fuzz/run-short ]; then
 fi
 
 echo "== format and clang-tidy"
-# The format is advisory until the tree is formatted once, in a commit of its
-# own (scripts/lint.sh --apply-format); then this flag goes.
-scripts/lint.sh --format-advisory -j "$jobs"
+scripts/lint.sh -j "$jobs"
 
 # One closing line for the whole run (set -e has stopped it on any failure):
 # the sanitizer build runs tests of the first run again, not new ones.
