@@ -29,6 +29,14 @@ while [ $# -gt 0 ]; do
 done
 vok_need_packages clang-format clang-tidy
 
+# The tree is laid out by this major version of clang-format; another one
+# lays some lines out differently, so its differences are only shown.
+format_version=14
+if [ "$(clang-format --version | sed -n 's/.*version \([0-9]*\).*/\1/p')" != "$format_version" ]; then
+  echo "format: clang-format is not version $format_version; its differences are advisory"
+  format_fails=0
+fi
+
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t sources < <(git ls-files -- src tools tests fuzz bench | grep -E '\.(c|cpp|h)$')
 else
