@@ -29,8 +29,9 @@ while [ $# -gt 0 ]; do
 done
 vok_need_packages clang-format clang-tidy
 
-# The tree is laid out by this major version of clang-format; another one
-# lays some lines out differently, so its differences are only shown.
+# The tree is laid out by this major version of clang-format, and kept
+# clean for the same clang-tidy; another one lays some lines out
+# differently and brings checks of its own, so its findings are only shown.
 format_version=14
 if [ "$(clang-format --version | sed -n 's/.*version \([0-9]*\).*/\1/p')" != "$format_version" ]; then
   echo "format: clang-format is not version $format_version; its differences are advisory"
@@ -92,7 +93,13 @@ if [ "$run_tidy" -eq 1 ]; then
   if [ -z "$findings" ]; then
     echo "tidy: ${#units[@]} files, no findings"
   else
-    failed=1
+    # A newer clang-tidy brings checks of its own: the tree is kept clean
+    # for the version the test machines have.
+    if [ "$(clang-tidy --version | sed -n 's/.*version \([0-9]*\).*/\1/p')" = "$format_version" ]; then
+      failed=1
+    else
+      echo -n "(advisory: clang-tidy is not version $format_version) "
+    fi
     echo "tidy: $(echo "$findings" | wc -l) findings in ${#units[@]} files:"
     echo "$findings" | sed 's/^/  /'
   fi
