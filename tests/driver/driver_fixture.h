@@ -17,23 +17,12 @@
 #include "driver/setup.h"
 #include "faulty_files.h"
 #include "kit/scripted_keys.h"
+#include "scratch_dir.h"
 #include "testdata.h"
 
 namespace drivertest {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/voksetup-test-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testsupport::ScratchDir;
 
 using storetest::FaultyFiles;
 

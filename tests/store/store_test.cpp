@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "faulty_files.h"
+#include "scratch_dir.h"
 #include "store/store.h"
 #include "testdata.h"
 
@@ -27,19 +28,7 @@ using storetest::FaultyFiles;
 using Step = FaultyFiles::Step;
 using store::Failure;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/voksetup-store-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::ScratchDir;
 
 void SetTimes(const std::string& path, time_t sec, long nsec) {
   const timespec times[2] = {{sec, nsec}, {sec, nsec}};
