@@ -334,6 +334,28 @@ test_memory_mode() {
   e2e_check "memory unchanged: record unchanged" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'record unchanged'"
 }
 
+# A signal to the caller, as a user kills the editor: the setup gets it too,
+# gives the terminal back, and the caller still removes its image.
+test_memory_mode_caller_signalled() {
+  local name
+  for name in TERM HUP; do
+    local d; d=$(fresh "memory-caller-$name")
+    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
+    e2e_wait_for "Color Selections" || return
+    e2e_keys b Enter
+    e2e_wait_for "Alpha Filter           On" || return
+    local caller setup
+    caller=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" vokcall)
+    setup=$(pgrep -P "$caller" voksetup)
+    kill -"$name" "$caller"
+    e2e_wait_exit "$d" > /dev/null
+    e2e_check "caller SIG$name: the setup ended" bash -c "sleep 0.2; ! kill -0 $setup 2>/dev/null"
+    e2e_check "caller SIG$name: terminal given back" terminal_given_back
+    e2e_check "caller SIG$name: terminal sane" sane_terminal "$d"
+    e2e_check "caller SIG$name: image removed" [ ! -e "$d/image" ]
+  done
+}
+
 test_refusal_renamed_over() {
   local d; d=$(fresh renamed)
   editor_file "$d"
@@ -402,6 +424,7 @@ for TERM_NAME in $TERMS; do
   test_break_key
   test_signals
   test_memory_mode
+  test_memory_mode_caller_signalled
   test_refusal_renamed_over
   test_two_sessions
 done
