@@ -181,7 +181,13 @@ int main(int argc, char** argv) {
   std::printf("setup exit code %d\n", code);
   std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, Shown(imagePath).c_str());
   int changed = 0;
-  if (offset + config::RecordSize <= size) {
+  // The mapping past the end of an image that someone shortened is no
+  // memory at all: reading it would kill us with SIGBUS.
+  struct stat now {};
+  const bool present = fstat(fd, &now) == 0 && offset + config::RecordSize <= static_cast<uint64_t>(now.st_size);
+  if (offset + config::RecordSize <= size && !present)
+    std::printf("the image is now %lld bytes: the record is gone\n", static_cast<long long>(now.st_size));
+  if (offset + config::RecordSize <= size && present) {
     for (size_t i = 0; i < config::RecordSize; ++i) {
       if (memory[offset + i] == before[i]) continue;
       std::printf("  byte +%zu: %u -> %u\n", i, before[i], memory[offset + i]);

@@ -356,6 +356,21 @@ test_memory_mode_caller_signalled() {
   done
 }
 
+# The image shortened below the record while the menu was up: the setup
+# writes nothing, and the caller reads no memory that is gone.
+test_memory_mode_image_shrunk() {
+  local d; d=$(fresh memory-shrunk)
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" --keep 4096
+  e2e_wait_for "Color Selections" || return
+  e2e_keys b Enter Escape
+  truncate -s 100 "$d/image"
+  e2e_keys d
+  e2e_check "shrunk: caller exit 3" [ "$(e2e_wait_exit "$d")" = 3 ]
+  e2e_check "shrunk: setup exit 3" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code 3'"
+  e2e_check "shrunk: record gone" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'the record is gone'"
+  e2e_check "shrunk: not grown" [ "$(stat -c %s "$d/image")" = 100 ]
+}
+
 test_refusal_renamed_over() {
   local d; d=$(fresh renamed)
   editor_file "$d"
@@ -425,6 +440,7 @@ for TERM_NAME in $TERMS; do
   test_signals
   test_memory_mode
   test_memory_mode_caller_signalled
+  test_memory_mode_image_shrunk
   test_refusal_renamed_over
   test_two_sessions
 done
