@@ -371,6 +371,18 @@ test_memory_mode_image_shrunk() {
   e2e_check "shrunk: not grown" [ "$(stat -c %s "$d/image")" = 100 ]
 }
 
+# A terminal that curses cannot take over (sizes beyond its means from the
+# environment): refused as no terminal, with a reason that points there.
+test_terminal_not_taken_over() {
+  local d; d=$(fresh not-taken-over)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" env LINES=100000 COLUMNS=100000 "$VOKSETUP"
+  e2e_check "not taken over: exit 243" [ "$(e2e_wait_exit "$d")" = 243 ]
+  e2e_check "not taken over: reason" bash -c "tmux -L $E2E_SOCKET capture-pane -p -J | grep -qF 'check TERM, and LINES and COLUMNS'"
+  e2e_check "not taken over: untouched" same_file "$d"
+  e2e_check "not taken over: terminal given back" terminal_given_back
+}
+
 test_refusal_renamed_over() {
   local d; d=$(fresh renamed)
   editor_file "$d"
@@ -441,6 +453,7 @@ for TERM_NAME in $TERMS; do
   test_memory_mode
   test_memory_mode_caller_signalled
   test_memory_mode_image_shrunk
+  test_terminal_not_taken_over
   test_refusal_renamed_over
   test_two_sessions
 done
