@@ -138,16 +138,16 @@ int main(int argc, char** argv) {
   } else {
     fd = open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   }
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", argv[0], Shown(imagePath).c_str(), std::strerror(errno));
+  // An image made and not used is not left behind.
+  const auto giveUp = [&](const char* what) {
+    std::fprintf(stderr, "%s: %s: %s\n", argv[0], what, std::strerror(errno));
+    if (fd >= 0 && !keep) unlink(imagePath.c_str());
     return 2;
-  }
+  };
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return giveUp(Shown(imagePath).c_str());
   // The editor's memory: shared, so it sees what the setup writes.
   auto* memory = static_cast<uint8_t*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-  if (memory == MAP_FAILED) {
-    std::perror("mmap");
-    return 2;
-  }
+  if (memory == MAP_FAILED) return giveUp("mmap");
   if (offset + config::RecordSize <= size) record.CopyTo(memory + offset);
   const config::ConfigRecord before = record;
 
@@ -167,11 +167,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], Shown(setupPath).c_str(), std::strerror(errno));
     _exit(127);
   }
-  if (child < 0) {
-    std::perror("fork");
-    if (!keep) unlink(imagePath.c_str());
-    return 2;
-  }
+  if (child < 0) return giveUp("fork");
   runningSetup = child;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

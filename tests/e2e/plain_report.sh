@@ -64,6 +64,12 @@ out=$("$VOKSETUP" --help </dev/null 2>&1 >/dev/full; echo "code=$?")
 out=$("$VOKCALL" --help 2>&1; echo "code=$?")
 [[ $out == usage:*ADDRESS*"See vokcall(1)"*code=0 ]] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: vokcall --help: $out"; }
+# An image that cannot be made the size asked for is not left behind.
+for size in -5 0x7fffffffffffffff; do
+  out=$("$VOKCALL" --image "$WORK/image" --size "$size" 0 2>&1 < /dev/null; echo "code=$?")
+  [[ $out == *code=2 && ! -e $WORK/image ]] && passes=$((passes + 1)) ||
+    { fails=$((fails + 1)); echo "FAIL: vokcall --size $size: $out; $(ls "$WORK")"; }
+done
 out=$("$MKEDITOR" --help 2>&1; echo "code=$?")
 [[ $out == usage:*code=0 && ! -e ./--help ]] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: mkeditor --help: $out"; }
