@@ -8,6 +8,7 @@
 //
 //   vokcall [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS
 #include <fcntl.h>
+#include <langinfo.h>
 #include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,6 +16,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +62,30 @@ std::string SetupBesideUs() {
   return "voksetup";  // from PATH
 }
 
+// The setup, while it runs: a signal meant for the caller reaches it, so
+// that it gives the terminal back, and the caller waits for it to end.
+volatile pid_t runningSetup = 0;
+
+void PassOn(int sig) {
+  if (runningSetup > 0) kill(runningSetup, sig);
+}
+
+void Handle(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+}
+
+// Names from the command line, shown without their control characters.
+std::string Shown(const std::string& name) {
+  return store::PrintableName(name, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
   std::string setupPath, imagePath, recordPath, address;
   size_t size = 0;
   bool keep = false;
@@ -95,7 +119,7 @@ int main(int argc, char** argv) {
   if (!recordPath.empty()) {
     FILE* f = std::fopen(recordPath.c_str(), "rb");
     if (f == nullptr || std::fread(record.Bytes.data(), 1, config::RecordSize, f) != config::RecordSize) {
-      std::fprintf(stderr, "%s: %s: cannot read a 137-byte record\n", argv[0], recordPath.c_str());
+      std::fprintf(stderr, "%s: %s: cannot read a 137-byte record\n", argv[0], Shown(recordPath).c_str());
       return 2;
     }
     std::fclose(f);
@@ -114,36 +138,52 @@ int main(int argc, char** argv) {
   } else {
     fd = open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   }
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    std::fprintf(stderr, "%s: %s: %s\n", argv[0], imagePath.c_str(), std::strerror(errno));
+  // An image made and not used is not left behind.
+  const auto giveUp = [&](const char* what) {
+    std::fprintf(stderr, "%s: %s: %s\n", argv[0], what, std::strerror(errno));
+    if (fd >= 0 && !keep) unlink(imagePath.c_str());
     return 2;
-  }
+  };
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return giveUp(Shown(imagePath).c_str());
   // The editor's memory: shared, so it sees what the setup writes.
   auto* memory = static_cast<uint8_t*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-  if (memory == MAP_FAILED) {
-    std::perror("mmap");
-    return 2;
-  }
+  if (memory == MAP_FAILED) return giveUp("mmap");
   if (offset + config::RecordSize <= size) record.CopyTo(memory + offset);
   const config::ConfigRecord before = record;
 
   std::fflush(stdout);
+  // As an editor's shell-out does: Ctrl-C and Ctrl-\ are the setup's alone,
+  // and a terminating signal is passed on rather than leaving the setup
+  // behind on the terminal and the image in /dev/shm.
+  Handle(SIGINT, SIG_IGN);
+  Handle(SIGQUIT, SIG_IGN);
+  for (int sig : {SIGTERM, SIGHUP}) Handle(sig, PassOn);
   const pid_t child = fork();
   if (child == 0) {
+    Handle(SIGINT, SIG_DFL);
+    Handle(SIGQUIT, SIG_DFL);
     setenv("VOK_MEMORY", imagePath.c_str(), 1);
     execlp(setupPath.c_str(), setupPath.c_str(), "XEQ*SET", address.c_str(), static_cast<char*>(nullptr));
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], setupPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], Shown(setupPath).c_str(), std::strerror(errno));
     _exit(127);
   }
+  if (child < 0) return giveUp("fork");
+  runningSetup = child;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 
   std::printf("setup exit code %d\n", code);
-  std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, imagePath.c_str());
+  std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, Shown(imagePath).c_str());
   int changed = 0;
-  if (offset + config::RecordSize <= size) {
+  // The mapping past the end of an image that someone shortened is no
+  // memory at all: reading it would kill us with SIGBUS.
+  struct stat now {};
+  const bool present = fstat(fd, &now) == 0 && offset + config::RecordSize <= static_cast<uint64_t>(now.st_size);
+  if (offset + config::RecordSize <= size && !present)
+    std::printf("the image is now %lld bytes: the record is gone\n", static_cast<long long>(now.st_size));
+  if (offset + config::RecordSize <= size && present) {
     for (size_t i = 0; i < config::RecordSize; ++i) {
       if (memory[offset + i] == before[i]) continue;
       std::printf("  byte +%zu: %u -> %u\n", i, before[i], memory[offset + i]);

@@ -43,6 +43,11 @@ int main(int argc, char** argv) {
     setup.ReasonLine =
         "voksetup: its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
         "such as vt100 or xterm-256color";
+  } else if (terminal && !started && code == driver::code::NeedsTerminal) {
+    // Input and output are a terminal, but curses could not take it over.
+    setup.ReasonLine =
+        "voksetup: the terminal could not be set up with its description and size; check TERM, and LINES and "
+        "COLUMNS if they are set";
   }
   kit::WriteExitReport(setup.ReportLine);
   // On a terminal this lands on the row below the report.

@@ -102,6 +102,18 @@ void OnStop(int) {
   errno = saved;
 }
 
+// A stop that could not be caught (SIGSTOP) left the terminal in the
+// program's modes to the shell, which has put its own back and drawn on
+// the screen: continued, the terminal is taken again as after SIGTSTP.
+void OnContinue(int) {
+  const int saved = errno;
+  if (armed.load()) {
+    continued = true;
+    Wake();
+  }
+  errno = saved;
+}
+
 void OnTerminate() {
   EmergencyRestore();
   if (previousTerminate) previousTerminate();
@@ -126,6 +138,7 @@ void InstallSignalHandlers() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) Handle(sig, OnTerminating);
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
   for (int sig : kFatal) Handle(sig, OnFatal);
   for (int sig : {SIGPIPE, SIGXFSZ}) Handle(sig, SIG_IGN, 0);
   previousTerminate = std::set_terminate(OnTerminate);

@@ -33,7 +33,15 @@ class PosixFiles : public FileServices {
  public:
   int Open(const std::string& path) override {
     const int fd = Retry([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
-    return fd < 0 ? -errno : fd;
+    if (fd < 0) return -errno;
+    if (fd > STDERR_FILENO) return fd;
+    // Started with a standard descriptor closed, the file would take its
+    // place, and the exit report or the reason line would be written into it.
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    // EINVAL: no descriptor above 2 within the limit.
+    const int err = errno == EINVAL ? EMFILE : errno;
+    ::close(fd);
+    return high < 0 ? -err : high;
   }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
   int Status(int handle, FileStatus& status) override {

@@ -1,4 +1,9 @@
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
+
+#include "kit/signals.h"
 
 #include "driver_fixture.h"
 
@@ -104,6 +109,36 @@ TEST_F(SaveTest, AFileThatChangedLengthSinceTheLoadIsNotWritten) {
             "voksetup: " + path + " was changed by another program since it was read; nothing written");
   EXPECT_TRUE(files.Writes.empty());
   EXPECT_EQ(testdata::ReadFile(path), shorter);
+}
+
+// SIGTERM while the save waits for another session: the program ends as
+// terminated, not as a failed save. In a child, as the signal stays pending.
+TEST_F(SaveTest, ASignalDuringTheLockWaitEndsAsTheSignal) {
+  struct Signalled : FaultyFiles {
+    int Lock(int, int) override {
+      raise(SIGTERM);
+      return -EAGAIN;
+    }
+  };
+  const pid_t child = fork();
+  if (child == 0) {
+    kit::InstallSignalHandlers();
+    Signalled signalled;
+    Program fresh{signalled};
+    if (Load(fresh.Setup, {path}).has_value()) _exit(100);
+    fresh.Setup.WorkingRecord.At(config::field::TextFg) = 9;
+    try {
+      driver::SaveRecord(fresh.Setup);
+    } catch (const driver::ProgramEnd& e) {
+      _exit(e.Code);
+    }
+    _exit(101);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), driver::code::Terminated);
+  EXPECT_EQ(testdata::ReadFile(path), original);
 }
 
 TEST(MemorySave, WritesThe137BytesAtTheAddressAndNothingElse) {

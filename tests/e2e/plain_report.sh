@@ -25,7 +25,8 @@ check "449 bytes" 2 "Correct VOK signature not found." "short: 449 bytes, shorte
 cp -p VOK.EXE original
 check "valid file, no terminal" 243 "voksetup needs a terminal: standard input and output must be one." \
   "start it from a terminal, with neither input nor output redirected" VOK.EXE
-cmp -s VOK.EXE original && [ "$(stat -c %y VOK.EXE)" = "$(stat -c %y original)" ] && passes=$((passes + 1)) ||
+same_as_original() { cmp -s "$1" original && [ "$(stat -c %y "$1")" = "$(stat -c %y original)" ]; }
+same_as_original VOK.EXE && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: file touched"; }
 # A standard output whose reader is gone: the report's write fails, and the
 # program still ends quietly with its code, not by SIGPIPE (141).
@@ -63,6 +64,12 @@ out=$("$VOKSETUP" --help </dev/null 2>&1 >/dev/full; echo "code=$?")
 out=$("$VOKCALL" --help 2>&1; echo "code=$?")
 [[ $out == usage:*ADDRESS*"See vokcall(1)"*code=0 ]] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: vokcall --help: $out"; }
+# An image that cannot be made the size asked for is not left behind.
+for size in -5 0x7fffffffffffffff; do
+  out=$("$VOKCALL" --image "$WORK/image" --size "$size" 0 2>&1 < /dev/null; echo "code=$?")
+  [[ $out == *code=2 && ! -e $WORK/image ]] && passes=$((passes + 1)) ||
+    { fails=$((fails + 1)); echo "FAIL: vokcall --size $size: $out; $(ls "$WORK")"; }
+done
 out=$("$MKEDITOR" --help 2>&1; echo "code=$?")
 [[ $out == usage:*code=0 && ! -e ./--help ]] && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: mkeditor --help: $out"; }
@@ -72,6 +79,13 @@ check "--HELP is a file name" 4 "--HELP Not Found " "--HELP: No such file or dir
 cp original ./--version
 check "a file named --version" 243 "voksetup needs a terminal: standard input and output must be one." \
   "start it from a terminal, with neither input nor output redirected" ./--version
+# Started with every standard descriptor closed, as by a careless daemon:
+# the report and the reason line have nowhere to go, and must not go into
+# the file.
+perl -e 'close STDIN; close STDOUT; close STDERR; exec @ARGV or die' "$VOKSETUP" VOK.EXE
+code=$?
+[ "$code" = 243 ] && same_as_original VOK.EXE && passes=$((passes + 1)) ||
+  { fails=$((fails + 1)); echo "FAIL: standard descriptors closed: code $code, $(cmp -l VOK.EXE original | wc -l) bytes changed"; }
 # Files that are not what they seem, through a symbolic link too.
 mkdir adir
 ln -s adir link-to-dir

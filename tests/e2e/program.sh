@@ -334,6 +334,55 @@ test_memory_mode() {
   e2e_check "memory unchanged: record unchanged" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'record unchanged'"
 }
 
+# A signal to the caller, as a user kills the editor: the setup gets it too,
+# gives the terminal back, and the caller still removes its image.
+test_memory_mode_caller_signalled() {
+  local name
+  for name in TERM HUP; do
+    local d; d=$(fresh "memory-caller-$name")
+    e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
+    e2e_wait_for "Color Selections" || return
+    e2e_keys b Enter
+    e2e_wait_for "Alpha Filter           On" || return
+    local caller setup
+    caller=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" vokcall)
+    setup=$(pgrep -P "$caller" voksetup)
+    kill -"$name" "$caller"
+    e2e_wait_exit "$d" > /dev/null
+    e2e_check "caller SIG$name: the setup ended" bash -c "sleep 0.2; ! kill -0 $setup 2>/dev/null"
+    e2e_check "caller SIG$name: terminal given back" terminal_given_back
+    e2e_check "caller SIG$name: terminal sane" sane_terminal "$d"
+    e2e_check "caller SIG$name: image removed" [ ! -e "$d/image" ]
+  done
+}
+
+# The image shortened below the record while the menu was up: the setup
+# writes nothing, and the caller reads no memory that is gone.
+test_memory_mode_image_shrunk() {
+  local d; d=$(fresh memory-shrunk)
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" --keep 4096
+  e2e_wait_for "Color Selections" || return
+  e2e_keys b Enter Escape
+  truncate -s 100 "$d/image"
+  e2e_keys d
+  e2e_check "shrunk: caller exit 3" [ "$(e2e_wait_exit "$d")" = 3 ]
+  e2e_check "shrunk: setup exit 3" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code 3'"
+  e2e_check "shrunk: record gone" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'the record is gone'"
+  e2e_check "shrunk: not grown" [ "$(stat -c %s "$d/image")" = 100 ]
+}
+
+# A terminal that curses cannot take over (sizes beyond its means from the
+# environment): refused as no terminal, with a reason that points there.
+test_terminal_not_taken_over() {
+  local d; d=$(fresh not-taken-over)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" env LINES=100000 COLUMNS=100000 "$VOKSETUP"
+  e2e_check "not taken over: exit 243" [ "$(e2e_wait_exit "$d")" = 243 ]
+  e2e_check "not taken over: reason" bash -c "tmux -L $E2E_SOCKET capture-pane -p -J | grep -qF 'check TERM, and LINES and COLUMNS'"
+  e2e_check "not taken over: untouched" same_file "$d"
+  e2e_check "not taken over: terminal given back" terminal_given_back
+}
+
 test_refusal_renamed_over() {
   local d; d=$(fresh renamed)
   editor_file "$d"
@@ -402,6 +451,9 @@ for TERM_NAME in $TERMS; do
   test_break_key
   test_signals
   test_memory_mode
+  test_memory_mode_caller_signalled
+  test_memory_mode_image_shrunk
+  test_terminal_not_taken_over
   test_refusal_renamed_over
   test_two_sessions
 done

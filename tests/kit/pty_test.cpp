@@ -77,6 +77,8 @@ bool SameModes(const termios& a, const termios& b) {
     tcgetattr(slave, &now);
     const std::string kept = SameModes(before, now) ? "1" : "0";
     if (WIFSTOPPED(status)) {
+      // As a shell does: its own modes while the job is stopped.
+      tcsetattr(slave, TCSADRAIN, &before);
       report("stopped " + kept + "\n");
       char c;
       if (read(commands, &c, 1) != 1) _exit(1);
@@ -268,6 +270,28 @@ TEST_F(PtyTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_NE(job.Output().find("\033[?1049h", resume), std::string::npos);
 
   job.Type("\033[F\r");
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  EXPECT_TRUE(end->ModesKept);
+}
+
+// A stop that cannot be caught gives nothing back; continued, the program
+// takes the terminal again from the shell and repaints.
+TEST_F(PtyTest, ContinueAfterUncaughtStopTakesTheTerminalAgain) {
+  PtyJob job(dir_);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  job.Signal(SIGSTOP);
+  const auto stopped = job.Next();
+  ASSERT_TRUE(stopped && stopped->Stopped);
+  const size_t resume = job.Mark();
+  job.Continue();
+  ASSERT_TRUE(job.WaitFor(MenuText, resume)) << "no repaint on continue";
+  const size_t typed = job.Mark();
+  job.Type("\033[F");  // End: echoed back by a terminal left in the shell's modes
+  ASSERT_TRUE(job.WaitFor("\033[?1049h", resume));
+  EXPECT_FALSE(job.WaitFor("^[", typed, 300)) << "keys echoed: the terminal was not taken again";
+  job.Type("\r");
   const auto end = job.Next();
   ASSERT_TRUE(end);
   EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;

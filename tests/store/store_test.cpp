@@ -99,6 +99,23 @@ Failure SaveUnderLimit(store::LoadedFile& file, const config::ConfigRecord& reco
   return static_cast<Failure>(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
 }
 
+// A program started with its standard descriptors closed: the file must not
+// become its standard output or error, which the exit report writes to.
+TEST(Load, NeverTakesAStandardDescriptor) {
+  Scene scene;
+  testdata::WriteFile(scene.Path, scene.Original);
+  const pid_t child = fork();
+  if (child == 0) {
+    for (int fd = 0; fd <= 2; ++fd) close(fd);
+    store::LoadedFile file;
+    if (store::LoadEditorFile(scene.Path, file)) _exit(100);
+    _exit(file.Handle > 2 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
   struct Case {
     const char* What;
