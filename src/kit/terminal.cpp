@@ -55,7 +55,8 @@ void Terminal::Impl::Start() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  // Eight-bit input comes with raw mode; meta(TRUE) would only send smm,
+  // a terminal mode that endwin never takes back.
   nodelay(stdscr, TRUE);  // the wait is ours, in poll
   set_escdelay(EscapeDelayMs);
   for (const ExtraSequence& e : ExtraSequences()) {

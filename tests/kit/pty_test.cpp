@@ -244,6 +244,8 @@ TEST_F(PtyTest, ModeRequestsReachTheTerminalBeforeTheFirstFrame) {
   PtyJob job(dir_);
   ASSERT_TRUE(job.WaitFor(MenuText)) << job.Output();
   ExpectModesBeforeFrame(job.Output());
+  // Meta mode would stay with the terminal: nothing takes it back.
+  EXPECT_EQ(job.Output().find("\033[?1034h"), std::string::npos) << "meta mode asked for";
   const size_t quit = job.Mark();
   job.Type("\033[F\r");  // End, Enter: quit unchanged
   const auto end = job.Next();
