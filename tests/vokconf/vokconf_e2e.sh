@@ -101,6 +101,20 @@ for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE"; done
 "$VOKCONF" show --json MANY*.EXE 2>/dev/null | head -c 10 >/dev/null
 rc=${PIPESTATUS[0]}
 expect "closed pipe: an exit code, not a signal ($rc)" [ "$rc" -lt 128 ]
+# A closed standard output is no free descriptor for the next editor file:
+# the lines would be written into it.
+"$VOKCONF" check MANY*.EXE >&-
+rc=$?
+changed=0
+for f in MANY*.EXE; do cmp -s "$f" ORIGINAL.EXE || changed=$((changed + 1)); done
+expect "closed output: 74 ($rc), no file written ($changed)" [ "$rc" -eq 74 -a "$changed" -eq 0 ]
+"$VOKCONF" apply --dry-run wanted.toml MANY*.EXE >&- 2>&-
+rc=$?
+changed=0
+for f in MANY*.EXE; do cmp -s "$f" ORIGINAL.EXE || changed=$((changed + 1)); done
+expect "closed output and errors: 74 ($rc), none written ($changed)" [ "$rc" -eq 74 -a "$changed" -eq 0 ]
+printf 'alpha-filter = true\n' | "$VOKCONF" apply - LAST.EXE <&-
+expect "closed input: 65" [ $? -eq 65 ]
 run show --json MANY1.EXE MANY2.EXE
 expect "json: a line per file" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [[ $out == '{"file":"MANY1.EXE","settings":{'* ]] && ok || bad "json: $out"
 run --help
