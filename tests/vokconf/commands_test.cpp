@@ -106,6 +106,9 @@ const SetCase kSets[] = {
     {"control_shown", {"text.foreground=\x1b[31m"}, 64, {}, "bad value '?[31m'"},
     {"unknown_option", {"--force", "ruler.foreground=red"}, 64, {}, "--force"},
     {"no_settings", {}, 64, {}, "KEY=VALUE"},
+    {"dry_run_given_no", {"--dry-run=no", "alpha-filter=on"}, 64, {}, "dry-run"},
+    {"dry_run_given_0", {"--dry-run=0", "alpha-filter=on"}, 64, {}, "dry-run"},
+    {"bracketed_word", {"[alpha-filter=on,grouped-hex=on]"}, 64, {}, "'[alpha-filter'"},
 };
 
 class SetWords : public VokconfTest, public ::testing::WithParamInterface<SetCase> {};
@@ -323,6 +326,23 @@ TEST_F(VokconfTest, FactoryGivesTheMenusRestoreByteForByte) {
   }
 }
 
+// CLI11 alone would read "[A.EXE]" as the list of one file A.EXE.
+TEST_F(VokconfTest, ABracketedNameIsThatFileAndNoOther) {
+  const std::string plain = Editor("A.EXE"), bracketed = Editor("[A.EXE]"), listed = Editor("[A.EXE,B.EXE]");
+  const auto before = testdata::ReadFile(plain);
+  Result r = Run({"set", bracketed, "alpha-filter=on"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind(bracketed + ": ", 0), 0u) << r.Out;
+  r = Run({"factory", "--", "[" + dir.File("A.EXE") + "]", listed});
+  EXPECT_EQ(r.Code, 4) << "no file of that name: " << r.Out;
+  EXPECT_NE(r.Err.find("[" + dir.File("A.EXE") + "]: "), std::string::npos) << r.Err;
+  EXPECT_EQ(testdata::ReadFile(plain), before);
+  EXPECT_NE(testdata::ReadFile(listed), before) << "the file named with a comma restored";
+  r = Run({"check", listed, "[x]", "y"});
+  EXPECT_EQ(r.Code, 4);
+  EXPECT_NE(r.Err.find("[x]: "), std::string::npos) << r.Err;
+}
+
 TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   const std::string a = Editor("A.EXE");
   EXPECT_EQ(Run({}).Code, 64);
@@ -332,6 +352,11 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   r = Run({"show", "--jsn", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_NE(r.Err.find("--jsn"), std::string::npos) << r.Err;
+  for (const char* option : {"-x", "--versions", "--"}) {
+    r = Run({option});
+    EXPECT_EQ(r.Code, 64);
+    EXPECT_NE(r.Err.find(std::string("'") + option + "'"), std::string::npos) << r.Err;
+  }
   r = Run({"diff", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_EQ(Run({"show", a, a}).Code, 64);

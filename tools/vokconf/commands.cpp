@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -200,6 +201,10 @@ void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, 
   }
 }
 
+void Unmarked(std::string& word) {
+  if (!word.empty() && word.back() == '\0') word.pop_back();
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, Streams io) {
@@ -213,6 +218,8 @@ int Run(const std::vector<std::string>& args, Streams io) {
   bool json = false, dryRun = false;
   std::vector<std::string> files, words;
   std::string one, two;
+  // No flag takes a value: "--dry-run=no" would make a dry run write.
+  app.option_defaults()->disable_flag_override();
 
   auto* show = app.add_subcommand("show", "Print the settings as TOML (or one JSON line per file)");
   show->add_flag("--json", json, "One JSON object per file and line");
@@ -249,6 +256,16 @@ int Run(const std::vector<std::string>& args, Streams io) {
     io.Err << "vokconf: no command given\nRun 'vokconf --help' for usage.\n";
     return exit_code::Usage;
   }
+  // Nor would it name an unknown option before the command.
+  for (const std::string& a : args) {
+    if (a.empty() || a[0] != '-') break;
+    const std::string name = a.substr(0, a.find('='));
+    if (name != "-h" && name != "--help" && name != "--version") {
+      io.Err << "vokconf: unknown option '" << store::PrintableName(a, io.Utf8)
+             << "'\nRun 'vokconf --help' for usage.\n";
+      return exit_code::Usage;
+    }
+  }
   if (args[0].empty() || args[0][0] != '-') {
     bool known = false;
     for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == args[0];
@@ -260,7 +277,16 @@ int Run(const std::vector<std::string>& args, Streams io) {
   }
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // CLI11 reads a word in brackets as a list, "[a,b]" as the files a and
+    // b; here each word is one name. No word of a command line holds a NUL,
+    // so one after the bracket keeps the word whole and is taken off after.
+    for (std::string& a : reversed)
+      if (a.size() >= 2 && a.front() == '[' && a.back() == ']') a.push_back('\0');
     app.parse(reversed);
+    for (std::vector<std::string>* list : {&files, &words})
+      for (std::string& w : *list) Unmarked(w);
+    Unmarked(one);
+    Unmarked(two);
   } catch (const CLI::CallForHelp&) {
     io.Out << app.help();  // the command's own, after its name
     return exit_code::Ok;
@@ -271,7 +297,9 @@ int Run(const std::vector<std::string>& args, Streams io) {
     io.Out << app.help("", CLI::AppFormatMode::All);
     return exit_code::Ok;
   } catch (const CLI::ParseError& e) {
-    io.Err << "vokconf: " << store::PrintableName(e.what(), io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
+    std::string what = e.what();
+    what.erase(std::remove(what.begin(), what.end(), '\0'), what.end());
+    io.Err << "vokconf: " << store::PrintableName(what, io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
     return exit_code::Usage;
   }
 
