@@ -145,5 +145,12 @@ expect "backgrounds only ($offered)" [ "$offered" = "Light-Gray " ]
 expect "completes switches" [ "$(complete_words "vokconf set VOK.EXE alpha-filter=o" | tr '\n' ' ')" = "on off " ]
 expect "completes options" [ "$(complete_words "vokconf show --j")" = "--json" ]
 expect "completes files" [ "$(complete_words "vokconf diff ORIG")" = "ORIGINAL.EXE" ]
+cp ORIGINAL.EXE "WITH BLANK*.EXE"
+offered=$(complete_words 'vokconf show WITH\ B' | tr '\n' '|')
+expect "a name with a blank whole ($offered)" [ "$offered" = "WITH BLANK*.EXE|" ]
+offered=$(complete_words "vokconf set 'WITH BLANK*.EXE' snow" | tr '\n' '|')
+expect "a quoted name is one word ($offered)" [ "$offered" = "snow-checking=|" ]
+offered=$(complete_words "vokconf set -- -n alpha-f" | tr '\n' '|')
+expect "after --, -n is the file ($offered)" [ "$offered" = "alpha-filter=|" ]
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
