@@ -49,10 +49,10 @@ class VokconfTest : public ::testing::Test {
     EXPECT_TRUE(testdata::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end())));
     return path;
   }
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+  Result Run(const std::vector<std::string>& args, const std::string& input = "", bool utf8 = true) {
     std::istringstream in(input);
     std::ostringstream out, err;
-    const int code = vokconf::Run(args, {in, out, err, true});
+    const int code = vokconf::Run(args, {in, out, err, utf8});
     return {code, out.str(), err.str()};
   }
   static config::ConfigRecord RecordOf(const std::string& path) {
@@ -324,6 +324,21 @@ TEST_F(VokconfTest, FactoryGivesTheMenusRestoreByteForByte) {
     EXPECT_EQ(testdata::ReadFile(path), expected);
     EXPECT_EQ(Run({"factory", path}).Out, "") << "a second restore finds nothing to do";
   }
+}
+
+// A TOML parser refuses the whole text for one byte that is not UTF-8.
+TEST_F(VokconfTest, TheTomlIsUtf8WhateverTheLocale) {
+  const std::string latin = Editor(
+                        "Gr\xE9"
+                        "ce.EXE"),
+                    utf8 = Editor(
+                        "Gr\xC3\xA9"
+                        "ce.EXE");
+  const std::string comment = "# VOK settings of " + dir.File("Gr?ce.EXE") + "\n";
+  EXPECT_EQ(Run({"show", latin}, "", false).Out.rfind(comment, 0), 0u);
+  EXPECT_EQ(Run({"show", latin}, "", true).Out.rfind(comment, 0), 0u);
+  EXPECT_EQ(Run({"show", utf8}, "", false).Out.rfind("# VOK settings of " + dir.File("Gr??ce.EXE"), 0), 0u);
+  EXPECT_EQ(Run({"show", utf8}, "", true).Out.rfind("# VOK settings of " + utf8 + "\n", 0), 0u);
 }
 
 // CLI11 alone would read "[A.EXE]" as the list of one file A.EXE.

@@ -95,6 +95,16 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io,
   }
 }
 
+// The name in the TOML's comment: any TOML parser wants UTF-8, so in another
+// character set only its ASCII is kept.
+std::string CommentName(const std::string& path, bool utf8) {
+  std::string name = store::PrintableName(path, utf8);
+  if (!utf8)
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  return name;
+}
+
 void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome& outcome) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
@@ -105,7 +115,7 @@ void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome&
     if (json)
       io.Out << JsonLine(r, store::PrintableName(path, true));
     else
-      io.Out << TomlText(r, outcome.Shown(path));
+      io.Out << TomlText(r, CommentName(path, io.Utf8));
   }
 }
 
