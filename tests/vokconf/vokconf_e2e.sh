@@ -117,6 +117,11 @@ printf 'alpha-filter = true\n' | "$VOKCONF" apply - LAST.EXE <&-
 expect "closed input: 65" [ $? -eq 65 ]
 run show --json MANY1.EXE MANY2.EXE
 expect "json: a line per file" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [[ $out == '{"file":"MANY1.EXE","settings":{'* ]] && ok || bad "json: $out"
+for args in --help --version "check --help"; do
+  # shellcheck disable=SC2086 # the command and its option
+  "$VOKCONF" $args >/dev/full 2>/dev/null
+  expect "$args to a full disk: 74" [ $? -eq 74 ]
+done
 run --help
 expect "help" [ "$code" -eq 0 ] && [[ $out == *"Usage: vokconf"* ]] && ok || bad "help: $out"
 

@@ -211,6 +211,14 @@ void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, 
   }
 }
 
+// `code`, or 74 when the output (help too) could not be written.
+int Written(Streams io, int code) {
+  io.Out.flush();
+  if (io.Out) return code;
+  io.Err << "vokconf: standard output: cannot be written\n";
+  return exit_code::OutputFailed;
+}
+
 void Unmarked(std::string& word) {
   if (!word.empty() && word.back() == '\0') word.pop_back();
 }
@@ -223,7 +231,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer(
       "Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
-      "4 cannot be opened, 64 bad command line, 65 bad settings file. See vokconf(1).");
+      "4 cannot be opened, 64 bad command line, 65 bad settings file, 74 output failed. See vokconf(1).");
 
   bool json = false, dryRun = false;
   std::vector<std::string> files, words;
@@ -299,13 +307,13 @@ int Run(const std::vector<std::string>& args, Streams io) {
     Unmarked(two);
   } catch (const CLI::CallForHelp&) {
     io.Out << app.help();  // the command's own, after its name
-    return exit_code::Ok;
+    return Written(io, exit_code::Ok);
   } catch (const CLI::CallForVersion& e) {
     io.Out << e.what() << '\n';
-    return exit_code::Ok;
+    return Written(io, exit_code::Ok);
   } catch (const CLI::CallForAllHelp&) {
     io.Out << app.help("", CLI::AppFormatMode::All);
-    return exit_code::Ok;
+    return Written(io, exit_code::Ok);
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     what.erase(std::remove(what.begin(), what.end(), '\0'), what.end());
@@ -353,11 +361,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
     Check(files, io, outcome, odd);
   }
 
-  io.Out.flush();
-  if (!io.Out) {
-    io.Err << "vokconf: standard output: cannot be written\n";
-    return exit_code::OutputFailed;
-  }
+  if (Written(io, exit_code::Ok) != exit_code::Ok) return exit_code::OutputFailed;
   if (outcome.Code() != 0) return outcome.Code();
   return odd ? exit_code::Differs : exit_code::Ok;
 }
