@@ -326,6 +326,36 @@ TEST_F(VokconfTest, FactoryGivesTheMenusRestoreByteForByte) {
   }
 }
 
+// What reaches a stream's buffer, a piece for each write.
+class Writes : public std::streambuf {
+ public:
+  std::vector<std::string> Seen;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Seen.emplace_back(s, static_cast<size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) Seen.emplace_back(1, traits_type::to_char_type(c));
+    return c;
+  }
+};
+
+// Runs side by side into one log (xargs -P) must not cut each other's lines.
+TEST_F(VokconfTest, EachLineOfAFileIsOneWrite) {
+  const std::string a = Editor("A.EXE"), none = dir.File("NONE.EXE");
+  Writes out, err;
+  std::ostream outStream(&out), errStream(&err);
+  std::istringstream in;
+  const int code = vokconf::Run({"set", "-n", a, "alpha-filter=on"}, {in, outStream, errStream, true});
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(out.Seen.size(), 1u);
+  EXPECT_EQ(out.Seen[0].rfind(a + ": alpha-filter false -> true", 0), 0u) << out.Seen[0];
+  EXPECT_EQ(vokconf::Run({"check", none, none}, {in, outStream, errStream, true}), 4);
+  EXPECT_EQ(err.Seen, std::vector<std::string>(2, "vokconf: " + none + ": No such file or directory\n"));
+}
+
 // A TOML parser refuses the whole text for one byte that is not UTF-8.
 TEST_F(VokconfTest, TheTomlIsUtf8WhateverTheLocale) {
   const std::string latin = Editor(

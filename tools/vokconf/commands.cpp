@@ -26,7 +26,9 @@ class Outcome {
   explicit Outcome(Streams io) : io_(io) {}
 
   void Fail(int code, const std::string& message) {
-    io_.Err << "vokconf: " << store::PrintableName(message, io_.Utf8) << '\n';
+    // A line in one write: runs side by side into one log (xargs -P) do not
+    // cut each other's lines.
+    io_.Err << "vokconf: " + store::PrintableName(message, io_.Utf8) + '\n';
     if (code_ == 0) code_ = code;
   }
   void FileFailed(const store::Error& e, int code, const std::string& name) { Fail(code, store::Describe(e, name)); }
@@ -91,7 +93,7 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io,
         continue;
       }
     }
-    io.Out << outcome.Shown(path) << ": " << ChangeText(before, after) << '\n';
+    io.Out << outcome.Shown(path) + ": " + ChangeText(before, after) + '\n';  // one write, as above
   }
 }
 
