@@ -352,7 +352,10 @@ TEST_F(VokconfTest, EachLineOfAFileIsOneWrite) {
   EXPECT_EQ(code, 0);
   ASSERT_EQ(out.Seen.size(), 1u);
   EXPECT_EQ(out.Seen[0].rfind(a + ": alpha-filter false -> true", 0), 0u) << out.Seen[0];
-  EXPECT_EQ(vokconf::Run({"check", none, none}, {in, outStream, errStream, true}), 4);
+  out.Seen.clear();
+  EXPECT_EQ(vokconf::Run({"check", a, none, none}, {in, outStream, errStream, true}), 4);
+  ASSERT_EQ(out.Seen.size(), 1u);
+  EXPECT_EQ(out.Seen[0].rfind(a + ": record at byte ", 0), 0u) << out.Seen[0];
   EXPECT_EQ(err.Seen, std::vector<std::string>(2, "vokconf: " + none + ": No such file or directory\n"));
 }
 

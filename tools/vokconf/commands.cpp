@@ -196,20 +196,24 @@ void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, 
     if (!Load(path, file, outcome)) continue;
     const config::ConfigRecord r = file.Record();
     const std::string name = outcome.Shown(path);
-    io.Out << name << ": record at byte " << file.RecordPosition << " of " << file.Length << ", "
-           << (file.Length - file.RecordPosition) << " from the end\n";
+    // A file's lines in one write, as a changed file's line.
+    std::string lines = name + ": record at byte " + std::to_string(file.RecordPosition) + " of " +
+                        std::to_string(file.Length) + ", " + std::to_string(file.Length - file.RecordPosition) +
+                        " from the end\n";
     for (const config::Setting& s : config::Settings) {
       const unsigned v = r.At(s.At);
       if (s.Type == config::Kind::Flag && v > 1) {
-        io.Out << name << ": " << s.Name << " holds " << v << ", neither 0 nor 1 (shown as on)\n";
+        lines +=
+            name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", neither 0 nor 1 (shown as on)\n";
         odd = true;
       } else if (s.Type != config::Kind::Flag && v > config::MaxColour(s.Type)) {
-        io.Out << name << ": " << s.Name << " holds " << v << ", beyond " << unsigned{config::MaxColour(s.Type)}
-               << '\n';
+        lines += name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", beyond " +
+                 std::to_string(unsigned{config::MaxColour(s.Type)}) + '\n';
         odd = true;
       }
     }
     file.Close();
+    io.Out << lines;
   }
 }
 
