@@ -405,6 +405,18 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
     EXPECT_EQ(r.Code, 64);
     EXPECT_NE(r.Err.find(std::string("'") + option + "'"), std::string::npos) << r.Err;
   }
+  const auto before = testdata::ReadFile(a);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"set", "", "alpha-filter=on"},
+                                               {"factory", a, ""},
+                                               {"diff", a, ""},
+                                               {"show", ""},
+                                               {"apply", "", a},
+                                               {"copy", a, a, ""}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args[0];
+    EXPECT_NE(r.Err.find("an empty file name"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(testdata::ReadFile(a), before);
   r = Run({"diff", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_EQ(Run({"show", a, a}).Code, 64);

@@ -327,6 +327,16 @@ int Run(const std::vector<std::string>& args, Streams io) {
     return exit_code::Usage;
   }
 
+  // An empty name (a script's unset variable) is a fault of the command
+  // line, found before any file is touched.
+  bool emptyName = ((set->parsed() || apply->parsed() || copy->parsed() || diff->parsed()) && one.empty()) ||
+                   (diff->parsed() && two.empty());
+  for (const std::string& f : files) emptyName = emptyName || f.empty();
+  if (emptyName) {
+    io.Err << "vokconf: an empty file name\nRun 'vokconf --help' for usage.\n";
+    return exit_code::Usage;
+  }
+
   Outcome outcome(io);
   bool odd = false;
   if (show->parsed()) {
