@@ -24,7 +24,8 @@ struct FileStatus {
 class FileServices {
  public:
   virtual ~FileServices() = default;
-  virtual int Open(const std::string& path) = 0;  // read-write, never creates; returns a handle
+  virtual int Open(const std::string& path) = 0;            // read-write, never creates; returns a handle
+  virtual int OpenForReading(const std::string& path) = 0;  // read-only, never creates
   virtual int Close(int handle) = 0;
   virtual int Status(int handle, FileStatus& status) = 0;
   virtual int StatusOfName(const std::string& path, FileStatus& status) = 0;  // links followed

@@ -101,6 +101,21 @@ for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE"; done
 "$VOKCONF" show --json MANY*.EXE 2>/dev/null | head -c 10 >/dev/null
 rc=${PIPESTATUS[0]}
 expect "closed pipe: an exit code, not a signal ($rc)" [ "$rc" -lt 128 ]
+# A file the user may not write is still shown, checked, compared and
+# copied from; only a change needs write access.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$WORK"
+  cp ORIGINAL.EXE READONLY.EXE
+  chmod 444 READONLY.EXE
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" "$@" >/dev/null 2>&1; }
+  for args in "show READONLY.EXE" "check READONLY.EXE" "diff READONLY.EXE ORIGINAL.EXE"; do
+    # shellcheck disable=SC2086 # the command and its files
+    as_nobody $args
+    expect "$args by another user" [ $? -eq 0 ]
+  done
+  as_nobody set READONLY.EXE alpha-filter=on
+  expect "set by another user: 4" [ $? -eq 4 ] && cmp -s READONLY.EXE ORIGINAL.EXE && ok || bad "READONLY.EXE written"
+fi
 # A closed standard output is no free descriptor for the next editor file:
 # the lines would be written into it.
 "$VOKCONF" check MANY*.EXE >&-

@@ -46,8 +46,12 @@ int LoadCode(const store::Error& e) {
   return e.ExitCode == store::ExitNoRecord ? store::ExitNoRecord : store::ExitNotFound;
 }
 
-bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome) {
-  const store::Error e = store::LoadEditorFile(path, file);
+// A file only read (shown, compared, copied from) is opened read-only: it may
+// be one the user cannot write, or on a read-only disk.
+enum class Use { Read, Change };
+
+bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome, Use use) {
+  const store::Error e = use == Use::Read ? store::ReadEditorFile(path, file) : store::LoadEditorFile(path, file);
   if (e) outcome.FileFailed(e, LoadCode(e), path);
   return !e;
 }
@@ -82,7 +86,7 @@ template <typename Change>
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome)) continue;
+    if (!Load(path, file, outcome, Use::Change)) continue;
     const config::ConfigRecord before = file.Record();
     config::ConfigRecord after = before;
     change(after);
@@ -110,7 +114,7 @@ std::string CommentName(const std::string& path, bool utf8) {
 void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome& outcome) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome)) continue;
+    if (!Load(path, file, outcome, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
     file.Close();
     // JSON strings must be UTF-8, whatever the locale.
@@ -178,8 +182,8 @@ bool ReadSettings(const std::string& source, Streams io, Assignments& out, Outco
 
 void Diff(const std::string& a, const std::string& b, Streams io, Outcome& outcome, bool& differ) {
   store::LoadedFile fa, fb;
-  const bool okA = Load(a, fa, outcome);
-  const bool okB = Load(b, fb, outcome);
+  const bool okA = Load(a, fa, outcome, Use::Read);
+  const bool okB = Load(b, fb, outcome, Use::Read);
   if (!okA || !okB) return;
   const config::ConfigRecord ra = fa.Record(), rb = fb.Record();
   fa.Close();
@@ -193,7 +197,7 @@ void Diff(const std::string& a, const std::string& b, Streams io, Outcome& outco
 void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, bool& odd) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome)) continue;
+    if (!Load(path, file, outcome, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
     const std::string name = outcome.Shown(path);
     // A file's lines in one write, as a changed file's line.
@@ -363,7 +367,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
       ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (copy->parsed()) {
     store::LoadedFile from;
-    if (Load(one, from, outcome)) {
+    if (Load(one, from, outcome, Use::Read)) {
       const Assignments wanted = AllSettingsOf(from.Record());
       from.Close();
       ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
