@@ -159,14 +159,40 @@ const std::string& JsonValue(Kind k, uint8_t byte) {
   return v;
 }
 
+// No key is deeper than role.colour: a table this deep is an unknown key
+// already, named by its first parts.
+constexpr int DeepestTable = 8;
+
+// toml++ follows a dotted key's parts by recursion without a limit: a key of
+// 500,000 parts uses up the stack. Its limit for nested values, 256, is
+// taken for the parts too: the line of more dots (outside a comment) than
+// that, or 0.
+constexpr size_t MostKeyParts = 256;
+size_t LineOfTooManyParts(std::string_view text) {
+  size_t line = 1, dots = 0;
+  bool comment = false;
+  for (char c : text) {
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+      comment = false;
+    } else if (c == '#') {
+      comment = true;
+    } else if (c == '.' && !comment && ++dots >= MostKeyParts) {
+      return line;
+    }
+  }
+  return 0;
+}
+
 // Every value of the document with its dotted key, whatever mix of dotted
 // keys and [tables] the file used.
 void Leaves(const toml::table& t, const std::string& prefix,
-            std::vector<std::pair<std::string, const toml::node*>>& out) {
+            std::vector<std::pair<std::string, const toml::node*>>& out, int depth = 0) {
   for (auto&& [key, node] : t) {
     std::string name = prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
-    if (const auto* sub = node.as_table())
-      Leaves(*sub, name, out);
+    if (const auto* sub = node.as_table(); sub != nullptr && depth < DeepestTable)
+      Leaves(*sub, name, out, depth + 1);
     else
       out.emplace_back(std::move(name), &node);
   }
@@ -284,6 +310,11 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
   std::string ascii(text);
   for (char& c : ascii)
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  if (const size_t line = LineOfTooManyParts(ascii)) {
+    p.Error = source + ":" + std::to_string(line) + ": not a TOML settings file: a key of more than " +
+              std::to_string(MostKeyParts) + " parts";
+    return p;
+  }
   toml::table doc;
   try {
     doc = toml::parse(std::string_view(ascii), std::string_view(source));
