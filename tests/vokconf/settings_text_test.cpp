@@ -166,6 +166,17 @@ TEST(SettingsText, AKeyOfManyPartsIsRefusedNotACrash) {
   EXPECT_EQ(parsed.Error, "s.toml:2: unknown setting 'a.a.a.a.a.a.a.a.a'");
 }
 
+TEST(SettingsText, AMegabyteValueIsCutInTheMessage) {
+  const std::string big(1 << 20, 'x');
+  const std::string shown = "'" + std::string(64, 'x') + "...'";
+  EXPECT_EQ(ParseSettingsFile("text.foreground = \"" + big + "\"\n", "s").Error,
+            "s:1: bad value \"" + std::string(63, 'x') + "... for text.foreground: a colour name, or 0 to 15");
+  EXPECT_EQ(ParseSettingsFile(big + " = 1\n", "s").Error, "s:1: unknown setting " + shown);
+  EXPECT_EQ(vokconf::ParseAssignmentWord(big).Error, shown + " is not KEY=VALUE");
+  EXPECT_EQ(vokconf::ParseAssignmentWord("text.foreground=" + big).Error,
+            "bad value " + shown + " for text.foreground: a colour name, or 0 to 15");
+}
+
 TEST(SettingsText, TablesAndNamesGiveTheSameBytes) {
   config::ConfigRecord r = config::CompiledInRecord();
   vokconf::Apply(ParseSettingsFile(kFiles[1].Text, "s").Values, r);

@@ -8,6 +8,8 @@
 
 #include <toml++/toml.h>
 
+#include "store/store.h"
+
 namespace vokconf {
 namespace {
 
@@ -20,6 +22,14 @@ std::string Folded(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return out;
+}
+
+// A word, key or value in a message: a long one is cut, so that a message
+// of a megabyte's value is still a line to read.
+constexpr size_t MostShown = 64;
+std::string Cut(std::string_view text) {
+  if (text.size() <= MostShown) return std::string(text);
+  return store::CutName(text, MostShown, true) + "...";
 }
 
 std::optional<unsigned> SmallNumber(std::string_view text) {
@@ -279,19 +289,18 @@ Parsed ParseAssignmentWord(std::string_view word) {
   Parsed p;
   const size_t eq = word.find('=');
   if (eq == std::string_view::npos) {
-    p.Error = "'" + std::string(word) + "' is not KEY=VALUE";
+    p.Error = "'" + Cut(word) + "' is not KEY=VALUE";
     return p;
   }
   const std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
   const Setting* s = config::FindSetting(key);
   if (s == nullptr) {
-    p.Error = "unknown setting '" + std::string(key) + "' in '" + std::string(word) + "'";
+    p.Error = "unknown setting '" + Cut(key) + "' in '" + Cut(word) + "'";
     return p;
   }
   const auto byte = FromText(*s, value);
   if (!byte) {
-    p.Error =
-        "bad value '" + std::string(value) + "' for " + std::string(s->Name) + ": " + std::string(WhatItTakes(s->Type));
+    p.Error = "bad value '" + Cut(value) + "' for " + std::string(s->Name) + ": " + std::string(WhatItTakes(s->Type));
     return p;
   }
   p.Values.push_back({s, *byte});
@@ -334,13 +343,13 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
     const std::string line = source + ":" + std::to_string(node->source().begin.line) + ": ";
     const Setting* s = config::FindSetting(name);
     if (s == nullptr) {
-      p.Error = line + "unknown setting '" + name + "'";
+      p.Error = line + "unknown setting '" + Cut(name) + "'";
       p.Values.clear();
       return p;
     }
     const auto byte = FromNode(*s, *node);
     if (!byte) {
-      p.Error = line + "bad value " + Formatted(*node) + " for " + name + ": " + std::string(WhatItTakes(s->Type));
+      p.Error = line + "bad value " + Cut(Formatted(*node)) + " for " + name + ": " + std::string(WhatItTakes(s->Type));
       p.Values.clear();
       return p;
     }
