@@ -101,6 +101,20 @@ for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE"; done
 "$VOKCONF" show --json MANY*.EXE 2>/dev/null | head -c 10 >/dev/null
 rc=${PIPESTATUS[0]}
 expect "closed pipe: an exit code, not a signal ($rc)" [ "$rc" -lt 128 ]
+# A kill while files are being saved: the save under way still puts its
+# file's date back.
+mkdir KILLED
+for i in $(seq 1500); do cp -p ORIGINAL.EXE "KILLED/$i.EXE"; done
+moved=0
+for colour in red blue green; do
+  printf 'text.foreground = "%s"\n' "$colour" >killed.toml
+  "$VOKCONF" apply killed.toml KILLED/*.EXE >/dev/null &
+  sleep "0.0$((RANDOM % 9 + 1))"
+  kill -TERM $! 2>/dev/null
+  wait $!
+  moved=$((moved + $(stat -c %y KILLED/*.EXE | grep -vc "^$(stat -c %y ORIGINAL.EXE)$")))
+done
+expect "killed while saving: no date moved ($moved)" [ "$moved" -eq 0 ]
 # A file the user may not write is still shown, checked, compared and
 # copied from; only a change needs write access.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,23 @@ std::string ChangeText(const config::ConfigRecord& before, const config::ConfigR
   return out;
 }
 
+// A signal that ends the program waits while a save runs: between the write
+// and the date put back, a kill would leave the file with today's date.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // Loads each file, changes its record and saves it when it changed.
 template <typename Change>
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
@@ -92,7 +110,12 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io,
     change(after);
     if (!file.Differs(after)) continue;  // already holds it: no write, no date touched
     if (!dryRun) {
-      if (const store::Error e = store::Save(file, after)) {
+      store::Error e;
+      {
+        const SignalsHeld held;
+        e = store::Save(file, after);
+      }
+      if (e) {
         outcome.FileFailed(e, store::ExitWriteFailure, path);
         continue;
       }
