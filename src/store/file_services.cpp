@@ -43,6 +43,11 @@ class PosixFiles : public FileServices {
     ::close(fd);
     return high < 0 ? -err : high;
   }
+  int OpenForReading(const std::string& path) override {
+    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
+    const int fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    return fd < 0 ? -errno : fd;
+  }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
   int Status(int handle, FileStatus& status) override {
     struct stat st {};

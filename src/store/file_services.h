@@ -25,6 +25,8 @@ class FileServices {
  public:
   virtual ~FileServices() = default;
   virtual int Open(const std::string& path) = 0;  // read-write, never creates; returns a handle
+  // Read-only, never creates; where a stand-in has no such open, its Open.
+  virtual int OpenForReading(const std::string& path) { return Open(path); }
   virtual int Close(int handle) = 0;
   virtual int Status(int handle, FileStatus& status) = 0;
   virtual int StatusOfName(const std::string& path, FileStatus& status) = 0;  // links followed

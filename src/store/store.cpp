@@ -167,6 +167,7 @@ LoadedFile& LoadedFile::operator=(LoadedFile&& other) noexcept {
   Files = other.Files;
   Handle = std::exchange(other.Handle, -1);
   MemoryImage = other.MemoryImage;
+  ReadOnly = other.ReadOnly;
   Path = std::move(other.Path);
   Tail = other.Tail;
   BytesRead = other.BytesRead;
@@ -200,11 +201,14 @@ std::optional<size_t> FindRecord(const uint8_t* bytes, size_t count) {
   return std::nullopt;
 }
 
-Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& files) {
+namespace {
+
+Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, bool readOnly) {
   out = LoadedFile{};
   out.Files = &files;
   out.Path = path;
-  const int handle = files.Open(path);
+  out.ReadOnly = readOnly;
+  const int handle = readOnly ? files.OpenForReading(path) : files.Open(path);
   if (handle < 0) return Fail(Failure::CannotOpen, ExitNotFound, -handle, Words(-handle));
   out.Handle = handle;
   FileStatus st;
@@ -241,6 +245,16 @@ Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& fil
   }
   out.Close();
   return e;
+}
+
+}  // namespace
+
+Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& files) {
+  return LoadTail(path, out, files, false);
+}
+
+Error ReadEditorFile(const std::string& path, LoadedFile& out, FileServices& files) {
+  return LoadTail(path, out, files, true);
 }
 
 Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files) {
@@ -288,6 +302,8 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
 Error Save(LoadedFile& file, const config::ConfigRecord& record) {
   if (file.Handle < 0 || file.Files == nullptr)
     return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "not open; nothing written");
+  if (file.ReadOnly)
+    return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "opened for reading only; nothing written");
   Error e = file.MemoryImage ? SaveToImage(file, record) : SaveToFile(file, record);
   if (!file.MemoryImage) file.Files->Unlock(file.Handle);
   // After the flush a failing close loses nothing.

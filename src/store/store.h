@@ -80,7 +80,8 @@ struct LoadedFile {
   FileServices* Files = nullptr;
   int Handle = -1;
   bool MemoryImage = false;
-  std::string Path;  // as opened, looked up again by the save
+  bool ReadOnly = false;  // loaded only to be read: a save refuses
+  std::string Path;       // as opened, looked up again by the save
 
   // The bytes read: the tail, or in a memory image the record's 137 bytes.
   std::array<uint8_t, TailSize> Tail{};
@@ -107,6 +108,11 @@ std::optional<size_t> FindRecord(const uint8_t* bytes, size_t count);
 // Opens the file read-write, reads its last 450 bytes and finds the record.
 // On failure `out` holds no handle.
 Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& files = SystemFiles());
+
+// The same load for a file that is only to be read (shown, compared): opened
+// read-only, so that a file one may not write, or one on a read-only disk,
+// is read all the same.
+Error ReadEditorFile(const std::string& path, LoadedFile& out, FileServices& files = SystemFiles());
 
 // Opens the image read-write and reads the record at `offset`.
 Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files = SystemFiles());

@@ -283,6 +283,23 @@ TEST_F(SaveTest, TheSizeLimitMayEndExactlyAtTheRecordsEnd) {
   EXPECT_FALSE(store::Save(again, Changed(again.Record(), 9)));
 }
 
+// A file one may not write, or on a read-only disk: only a read-write open
+// fails there. A FIFO must not hold the read-only open until a writer comes.
+TEST_F(SaveTest, AFileOnlyReadNeedsNoWriteAccessAndIsNotSaved) {
+  files.Fail = Step::Open;
+  files.Error = EROFS;
+  store::LoadedFile read;
+  ASSERT_FALSE(store::ReadEditorFile(path, read, files));
+  EXPECT_EQ(read.Record(), file.Record());
+  EXPECT_EQ(store::Save(read, Changed(read.Record(), 9)).What, Failure::WriteFailed);
+  EXPECT_EQ(testdata::ReadFile(path), original);
+  EXPECT_EQ(store::LoadEditorFile(path, read, files).What, Failure::CannotOpen);
+
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(store::ReadEditorFile(fifo, read).What, Failure::NotRegular);
+}
+
 TEST_F(SaveTest, StepsAFilesystemMayLackDoNotStopTheSave) {
   struct Case {
     Step Fault;

@@ -18,6 +18,7 @@ class FaultyFiles : public store::FileServices {
   enum class Step {
     None,
     Open,
+    OpenForReading,
     Status,
     StatusOfName,
     Read,
@@ -39,6 +40,10 @@ class FaultyFiles : public store::FileServices {
   int Open(const std::string& path) override {
     Calls.push_back("open");
     return Fail == Step::Open ? -Error : real().Open(path);
+  }
+  int OpenForReading(const std::string& path) override {
+    Calls.push_back("open-read");
+    return Fail == Step::OpenForReading ? -Error : real().OpenForReading(path);
   }
   int Close(int h) override {
     Calls.push_back("close");

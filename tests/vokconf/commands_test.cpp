@@ -49,10 +49,10 @@ class VokconfTest : public ::testing::Test {
     EXPECT_TRUE(testdata::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end())));
     return path;
   }
-  Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+  Result Run(const std::vector<std::string>& args, const std::string& input = "", bool utf8 = true) {
     std::istringstream in(input);
     std::ostringstream out, err;
-    const int code = vokconf::Run(args, {in, out, err, true});
+    const int code = vokconf::Run(args, {in, out, err, utf8});
     return {code, out.str(), err.str()};
   }
   static config::ConfigRecord RecordOf(const std::string& path) {
@@ -106,6 +106,9 @@ const SetCase kSets[] = {
     {"control_shown", {"text.foreground=\x1b[31m"}, 64, {}, "bad value '?[31m'"},
     {"unknown_option", {"--force", "ruler.foreground=red"}, 64, {}, "--force"},
     {"no_settings", {}, 64, {}, "KEY=VALUE"},
+    {"dry_run_given_no", {"--dry-run=no", "alpha-filter=on"}, 64, {}, "dry-run"},
+    {"dry_run_given_0", {"--dry-run=0", "alpha-filter=on"}, 64, {}, "dry-run"},
+    {"bracketed_word", {"[alpha-filter=on,grouped-hex=on]"}, 64, {}, "'[alpha-filter'"},
 };
 
 class SetWords : public VokconfTest, public ::testing::WithParamInterface<SetCase> {};
@@ -323,6 +326,71 @@ TEST_F(VokconfTest, FactoryGivesTheMenusRestoreByteForByte) {
   }
 }
 
+// What reaches a stream's buffer, a piece for each write.
+class Writes : public std::streambuf {
+ public:
+  std::vector<std::string> Seen;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Seen.emplace_back(s, static_cast<size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) Seen.emplace_back(1, traits_type::to_char_type(c));
+    return c;
+  }
+};
+
+// Runs side by side into one log (xargs -P) must not cut each other's lines.
+TEST_F(VokconfTest, EachLineOfAFileIsOneWrite) {
+  const std::string a = Editor("A.EXE"), none = dir.File("NONE.EXE");
+  Writes out, err;
+  std::ostream outStream(&out), errStream(&err);
+  std::istringstream in;
+  const int code = vokconf::Run({"set", "-n", a, "alpha-filter=on"}, {in, outStream, errStream, true});
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(out.Seen.size(), 1u);
+  EXPECT_EQ(out.Seen[0].rfind(a + ": alpha-filter false -> true", 0), 0u) << out.Seen[0];
+  out.Seen.clear();
+  EXPECT_EQ(vokconf::Run({"check", a, none, none}, {in, outStream, errStream, true}), 4);
+  ASSERT_EQ(out.Seen.size(), 1u);
+  EXPECT_EQ(out.Seen[0].rfind(a + ": record at byte ", 0), 0u) << out.Seen[0];
+  EXPECT_EQ(err.Seen, std::vector<std::string>(2, "vokconf: " + none + ": No such file or directory\n"));
+}
+
+// A TOML parser refuses the whole text for one byte that is not UTF-8.
+TEST_F(VokconfTest, TheTomlIsUtf8WhateverTheLocale) {
+  const std::string latin = Editor(
+                        "Gr\xE9"
+                        "ce.EXE"),
+                    utf8 = Editor(
+                        "Gr\xC3\xA9"
+                        "ce.EXE");
+  const std::string comment = "# VOK settings of " + dir.File("Gr?ce.EXE") + "\n";
+  EXPECT_EQ(Run({"show", latin}, "", false).Out.rfind(comment, 0), 0u);
+  EXPECT_EQ(Run({"show", latin}, "", true).Out.rfind(comment, 0), 0u);
+  EXPECT_EQ(Run({"show", utf8}, "", false).Out.rfind("# VOK settings of " + dir.File("Gr??ce.EXE"), 0), 0u);
+  EXPECT_EQ(Run({"show", utf8}, "", true).Out.rfind("# VOK settings of " + utf8 + "\n", 0), 0u);
+}
+
+// CLI11 alone would read "[A.EXE]" as the list of one file A.EXE.
+TEST_F(VokconfTest, ABracketedNameIsThatFileAndNoOther) {
+  const std::string plain = Editor("A.EXE"), bracketed = Editor("[A.EXE]"), listed = Editor("[A.EXE,B.EXE]");
+  const auto before = testdata::ReadFile(plain);
+  Result r = Run({"set", bracketed, "alpha-filter=on"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind(bracketed + ": ", 0), 0u) << r.Out;
+  r = Run({"factory", "--", "[" + dir.File("A.EXE") + "]", listed});
+  EXPECT_EQ(r.Code, 4) << "no file of that name: " << r.Out;
+  EXPECT_NE(r.Err.find("[" + dir.File("A.EXE") + "]: "), std::string::npos) << r.Err;
+  EXPECT_EQ(testdata::ReadFile(plain), before);
+  EXPECT_NE(testdata::ReadFile(listed), before) << "the file named with a comma restored";
+  r = Run({"check", listed, "[x]", "y"});
+  EXPECT_EQ(r.Code, 4);
+  EXPECT_NE(r.Err.find("[x]: "), std::string::npos) << r.Err;
+}
+
 TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   const std::string a = Editor("A.EXE");
   EXPECT_EQ(Run({}).Code, 64);
@@ -332,6 +400,23 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   r = Run({"show", "--jsn", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_NE(r.Err.find("--jsn"), std::string::npos) << r.Err;
+  for (const char* option : {"-x", "--versions", "--"}) {
+    r = Run({option});
+    EXPECT_EQ(r.Code, 64);
+    EXPECT_NE(r.Err.find(std::string("'") + option + "'"), std::string::npos) << r.Err;
+  }
+  const auto before = testdata::ReadFile(a);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"set", "", "alpha-filter=on"},
+                                               {"factory", a, ""},
+                                               {"diff", a, ""},
+                                               {"show", ""},
+                                               {"apply", "", a},
+                                               {"copy", a, a, ""}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args[0];
+    EXPECT_NE(r.Err.find("an empty file name"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(testdata::ReadFile(a), before);
   r = Run({"diff", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_EQ(Run({"show", a, a}).Code, 64);

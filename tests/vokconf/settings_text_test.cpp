@@ -151,6 +151,32 @@ TEST_P(SettingsFile, ReadOrRefused) {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, ::testing::ValuesIn(kFiles),
                          [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.Name); });
 
+// The parser would follow them all by recursion, and so would the reading
+// of its tables.
+TEST(SettingsText, AKeyOfManyPartsIsRefusedNotACrash) {
+  const auto key = [](int parts) {
+    std::string k = "a";
+    for (int i = 1; i < parts; ++i) k += ".a";
+    return k;
+  };
+  const std::string comment = "# " + std::string(1000, '.') + "\n";
+  auto parsed = ParseSettingsFile(comment + key(500000) + " = 1\n", "s.toml");
+  EXPECT_EQ(parsed.Error, "s.toml:2: not a TOML settings file: a key of more than 256 parts");
+  parsed = ParseSettingsFile(comment + "[" + key(250) + "]\nb = 1\n", "s.toml");
+  EXPECT_EQ(parsed.Error, "s.toml:2: unknown setting 'a.a.a.a.a.a.a.a.a'");
+}
+
+TEST(SettingsText, AMegabyteValueIsCutInTheMessage) {
+  const std::string big(1 << 20, 'x');
+  const std::string shown = "'" + std::string(64, 'x') + "...'";
+  EXPECT_EQ(ParseSettingsFile("text.foreground = \"" + big + "\"\n", "s").Error,
+            "s:1: bad value \"" + std::string(63, 'x') + "... for text.foreground: a colour name, or 0 to 15");
+  EXPECT_EQ(ParseSettingsFile(big + " = 1\n", "s").Error, "s:1: unknown setting " + shown);
+  EXPECT_EQ(vokconf::ParseAssignmentWord(big).Error, shown + " is not KEY=VALUE");
+  EXPECT_EQ(vokconf::ParseAssignmentWord("text.foreground=" + big).Error,
+            "bad value " + shown + " for text.foreground: a colour name, or 0 to 15");
+}
+
 TEST(SettingsText, TablesAndNamesGiveTheSameBytes) {
   config::ConfigRecord r = config::CompiledInRecord();
   vokconf::Apply(ParseSettingsFile(kFiles[1].Text, "s").Values, r);

@@ -101,8 +101,56 @@ for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE"; done
 "$VOKCONF" show --json MANY*.EXE 2>/dev/null | head -c 10 >/dev/null
 rc=${PIPESTATUS[0]}
 expect "closed pipe: an exit code, not a signal ($rc)" [ "$rc" -lt 128 ]
+# A kill while files are being saved: the save under way still puts its
+# file's date back.
+mkdir KILLED
+for i in $(seq 1500); do cp -p ORIGINAL.EXE "KILLED/$i.EXE"; done
+moved=0
+for colour in red blue green; do
+  printf 'text.foreground = "%s"\n' "$colour" >killed.toml
+  "$VOKCONF" apply killed.toml KILLED/*.EXE >/dev/null &
+  sleep "0.0$((RANDOM % 9 + 1))"
+  kill -TERM $! 2>/dev/null
+  wait $!
+  moved=$((moved + $(stat -c %y KILLED/*.EXE | grep -vc "^$(stat -c %y ORIGINAL.EXE)$")))
+done
+expect "killed while saving: no date moved ($moved)" [ "$moved" -eq 0 ]
+# A file the user may not write is still shown, checked, compared and
+# copied from; only a change needs write access.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  chmod 755 "$WORK"
+  cp ORIGINAL.EXE READONLY.EXE
+  chmod 444 READONLY.EXE
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" "$@" >/dev/null 2>&1; }
+  for args in "show READONLY.EXE" "check READONLY.EXE" "diff READONLY.EXE ORIGINAL.EXE"; do
+    # shellcheck disable=SC2086 # the command and its files
+    as_nobody $args
+    expect "$args by another user" [ $? -eq 0 ]
+  done
+  as_nobody set READONLY.EXE alpha-filter=on
+  expect "set by another user: 4" [ $? -eq 4 ] && cmp -s READONLY.EXE ORIGINAL.EXE && ok || bad "READONLY.EXE written"
+fi
+# A closed standard output is no free descriptor for the next editor file:
+# the lines would be written into it.
+"$VOKCONF" check MANY*.EXE >&-
+rc=$?
+changed=0
+for f in MANY*.EXE; do cmp -s "$f" ORIGINAL.EXE || changed=$((changed + 1)); done
+expect "closed output: 74 ($rc), no file written ($changed)" [ "$rc" -eq 74 -a "$changed" -eq 0 ]
+"$VOKCONF" apply --dry-run wanted.toml MANY*.EXE >&- 2>&-
+rc=$?
+changed=0
+for f in MANY*.EXE; do cmp -s "$f" ORIGINAL.EXE || changed=$((changed + 1)); done
+expect "closed output and errors: 74 ($rc), none written ($changed)" [ "$rc" -eq 74 -a "$changed" -eq 0 ]
+printf 'alpha-filter = true\n' | "$VOKCONF" apply - LAST.EXE <&-
+expect "closed input: 65" [ $? -eq 65 ]
 run show --json MANY1.EXE MANY2.EXE
 expect "json: a line per file" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [[ $out == '{"file":"MANY1.EXE","settings":{'* ]] && ok || bad "json: $out"
+for args in --help --version "check --help"; do
+  # shellcheck disable=SC2086 # the command and its option
+  "$VOKCONF" $args >/dev/full 2>/dev/null
+  expect "$args to a full disk: 74" [ $? -eq 74 ]
+done
 run --help
 expect "help" [ "$code" -eq 0 ] && [[ $out == *"Usage: vokconf"* ]] && ok || bad "help: $out"
 
@@ -131,5 +179,12 @@ expect "backgrounds only ($offered)" [ "$offered" = "Light-Gray " ]
 expect "completes switches" [ "$(complete_words "vokconf set VOK.EXE alpha-filter=o" | tr '\n' ' ')" = "on off " ]
 expect "completes options" [ "$(complete_words "vokconf show --j")" = "--json" ]
 expect "completes files" [ "$(complete_words "vokconf diff ORIG")" = "ORIGINAL.EXE" ]
+cp ORIGINAL.EXE "WITH BLANK*.EXE"
+offered=$(complete_words 'vokconf show WITH\ B' | tr '\n' '|')
+expect "a name with a blank whole ($offered)" [ "$offered" = "WITH BLANK*.EXE|" ]
+offered=$(complete_words "vokconf set 'WITH BLANK*.EXE' snow" | tr '\n' '|')
+expect "a quoted name is one word ($offered)" [ "$offered" = "snow-checking=|" ]
+offered=$(complete_words "vokconf set -- -n alpha-f" | tr '\n' '|')
+expect "after --, -n is the file ($offered)" [ "$offered" = "alpha-filter=|" ]
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]

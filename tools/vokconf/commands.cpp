@@ -1,8 +1,10 @@
 #include "commands.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -25,7 +27,9 @@ class Outcome {
   explicit Outcome(Streams io) : io_(io) {}
 
   void Fail(int code, const std::string& message) {
-    io_.Err << "vokconf: " << store::PrintableName(message, io_.Utf8) << '\n';
+    // A line in one write: runs side by side into one log (xargs -P) do not
+    // cut each other's lines.
+    io_.Err << "vokconf: " + store::PrintableName(message, io_.Utf8) + '\n';
     if (code_ == 0) code_ = code;
   }
   void FileFailed(const store::Error& e, int code, const std::string& name) { Fail(code, store::Describe(e, name)); }
@@ -43,8 +47,12 @@ int LoadCode(const store::Error& e) {
   return e.ExitCode == store::ExitNoRecord ? store::ExitNoRecord : store::ExitNotFound;
 }
 
-bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome) {
-  const store::Error e = store::LoadEditorFile(path, file);
+// A file only read (shown, compared, copied from) is opened read-only: it may
+// be one the user cannot write, or on a read-only disk.
+enum class Use { Read, Change };
+
+bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome, Use use) {
+  const store::Error e = use == Use::Read ? store::ReadEditorFile(path, file) : store::LoadEditorFile(path, file);
   if (e) outcome.FileFailed(e, LoadCode(e), path);
   return !e;
 }
@@ -74,37 +82,69 @@ std::string ChangeText(const config::ConfigRecord& before, const config::ConfigR
   return out;
 }
 
+// A signal that ends the program waits while a save runs: between the write
+// and the date put back, a kill would leave the file with today's date.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 // Loads each file, changes its record and saves it when it changed.
 template <typename Change>
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome)) continue;
+    if (!Load(path, file, outcome, Use::Change)) continue;
     const config::ConfigRecord before = file.Record();
     config::ConfigRecord after = before;
     change(after);
     if (!file.Differs(after)) continue;  // already holds it: no write, no date touched
     if (!dryRun) {
-      if (const store::Error e = store::Save(file, after)) {
+      store::Error e;
+      {
+        const SignalsHeld held;
+        e = store::Save(file, after);
+      }
+      if (e) {
         outcome.FileFailed(e, store::ExitWriteFailure, path);
         continue;
       }
     }
-    io.Out << outcome.Shown(path) << ": " << ChangeText(before, after) << '\n';
+    io.Out << outcome.Shown(path) + ": " + ChangeText(before, after) + '\n';  // one write, as above
   }
+}
+
+// The name in the TOML's comment: any TOML parser wants UTF-8, so in another
+// character set only its ASCII is kept.
+std::string CommentName(const std::string& path, bool utf8) {
+  std::string name = store::PrintableName(path, utf8);
+  if (!utf8)
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  return name;
 }
 
 void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome& outcome) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome)) continue;
+    if (!Load(path, file, outcome, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
     file.Close();
     // JSON strings must be UTF-8, whatever the locale.
     if (json)
       io.Out << JsonLine(r, store::PrintableName(path, true));
     else
-      io.Out << TomlText(r, outcome.Shown(path));
+      io.Out << TomlText(r, CommentName(path, io.Utf8));
   }
 }
 
@@ -165,8 +205,8 @@ bool ReadSettings(const std::string& source, Streams io, Assignments& out, Outco
 
 void Diff(const std::string& a, const std::string& b, Streams io, Outcome& outcome, bool& differ) {
   store::LoadedFile fa, fb;
-  const bool okA = Load(a, fa, outcome);
-  const bool okB = Load(b, fb, outcome);
+  const bool okA = Load(a, fa, outcome, Use::Read);
+  const bool okB = Load(b, fb, outcome, Use::Read);
   if (!okA || !okB) return;
   const config::ConfigRecord ra = fa.Record(), rb = fb.Record();
   fa.Close();
@@ -180,24 +220,40 @@ void Diff(const std::string& a, const std::string& b, Streams io, Outcome& outco
 void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, bool& odd) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome)) continue;
+    if (!Load(path, file, outcome, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
     const std::string name = outcome.Shown(path);
-    io.Out << name << ": record at byte " << file.RecordPosition << " of " << file.Length << ", "
-           << (file.Length - file.RecordPosition) << " from the end\n";
+    // A file's lines in one write, as a changed file's line.
+    std::string lines = name + ": record at byte " + std::to_string(file.RecordPosition) + " of " +
+                        std::to_string(file.Length) + ", " + std::to_string(file.Length - file.RecordPosition) +
+                        " from the end\n";
     for (const config::Setting& s : config::Settings) {
       const unsigned v = r.At(s.At);
       if (s.Type == config::Kind::Flag && v > 1) {
-        io.Out << name << ": " << s.Name << " holds " << v << ", neither 0 nor 1 (shown as on)\n";
+        lines +=
+            name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", neither 0 nor 1 (shown as on)\n";
         odd = true;
       } else if (s.Type != config::Kind::Flag && v > config::MaxColour(s.Type)) {
-        io.Out << name << ": " << s.Name << " holds " << v << ", beyond " << unsigned{config::MaxColour(s.Type)}
-               << '\n';
+        lines += name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", beyond " +
+                 std::to_string(unsigned{config::MaxColour(s.Type)}) + '\n';
         odd = true;
       }
     }
     file.Close();
+    io.Out << lines;
   }
+}
+
+// `code`, or 74 when the output (help too) could not be written.
+int Written(Streams io, int code) {
+  io.Out.flush();
+  if (io.Out) return code;
+  io.Err << "vokconf: standard output: cannot be written\n";
+  return exit_code::OutputFailed;
+}
+
+void Unmarked(std::string& word) {
+  if (!word.empty() && word.back() == '\0') word.pop_back();
 }
 
 }  // namespace
@@ -208,11 +264,13 @@ int Run(const std::vector<std::string>& args, Streams io) {
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer(
       "Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
-      "4 cannot be opened, 64 bad command line, 65 bad settings file. See vokconf(1).");
+      "4 cannot be opened, 64 bad command line, 65 bad settings file, 74 output failed. See vokconf(1).");
 
   bool json = false, dryRun = false;
   std::vector<std::string> files, words;
   std::string one, two;
+  // No flag takes a value: "--dry-run=no" would make a dry run write.
+  app.option_defaults()->disable_flag_override();
 
   auto* show = app.add_subcommand("show", "Print the settings as TOML (or one JSON line per file)");
   show->add_flag("--json", json, "One JSON object per file and line");
@@ -249,6 +307,16 @@ int Run(const std::vector<std::string>& args, Streams io) {
     io.Err << "vokconf: no command given\nRun 'vokconf --help' for usage.\n";
     return exit_code::Usage;
   }
+  // Nor would it name an unknown option before the command.
+  for (const std::string& a : args) {
+    if (a.empty() || a[0] != '-') break;
+    const std::string name = a.substr(0, a.find('='));
+    if (name != "-h" && name != "--help" && name != "--version") {
+      io.Err << "vokconf: unknown option '" << store::PrintableName(a, io.Utf8)
+             << "'\nRun 'vokconf --help' for usage.\n";
+      return exit_code::Usage;
+    }
+  }
   if (args[0].empty() || args[0][0] != '-') {
     bool known = false;
     for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == args[0];
@@ -260,18 +328,39 @@ int Run(const std::vector<std::string>& args, Streams io) {
   }
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // CLI11 reads a word in brackets as a list, "[a,b]" as the files a and
+    // b; here each word is one name. No word of a command line holds a NUL,
+    // so one after the bracket keeps the word whole and is taken off after.
+    for (std::string& a : reversed)
+      if (a.size() >= 2 && a.front() == '[' && a.back() == ']') a.push_back('\0');
     app.parse(reversed);
+    for (std::vector<std::string>* list : {&files, &words})
+      for (std::string& w : *list) Unmarked(w);
+    Unmarked(one);
+    Unmarked(two);
   } catch (const CLI::CallForHelp&) {
     io.Out << app.help();  // the command's own, after its name
-    return exit_code::Ok;
+    return Written(io, exit_code::Ok);
   } catch (const CLI::CallForVersion& e) {
     io.Out << e.what() << '\n';
-    return exit_code::Ok;
+    return Written(io, exit_code::Ok);
   } catch (const CLI::CallForAllHelp&) {
     io.Out << app.help("", CLI::AppFormatMode::All);
-    return exit_code::Ok;
+    return Written(io, exit_code::Ok);
   } catch (const CLI::ParseError& e) {
-    io.Err << "vokconf: " << store::PrintableName(e.what(), io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
+    std::string what = e.what();
+    what.erase(std::remove(what.begin(), what.end(), '\0'), what.end());
+    io.Err << "vokconf: " << store::PrintableName(what, io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
+    return exit_code::Usage;
+  }
+
+  // An empty name (a script's unset variable) is a fault of the command
+  // line, found before any file is touched.
+  bool emptyName = ((set->parsed() || apply->parsed() || copy->parsed() || diff->parsed()) && one.empty()) ||
+                   (diff->parsed() && two.empty());
+  for (const std::string& f : files) emptyName = emptyName || f.empty();
+  if (emptyName) {
+    io.Err << "vokconf: an empty file name\nRun 'vokconf --help' for usage.\n";
     return exit_code::Usage;
   }
 
@@ -301,7 +390,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
       ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (copy->parsed()) {
     store::LoadedFile from;
-    if (Load(one, from, outcome)) {
+    if (Load(one, from, outcome, Use::Read)) {
       const Assignments wanted = AllSettingsOf(from.Record());
       from.Close();
       ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
@@ -315,11 +404,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
     Check(files, io, outcome, odd);
   }
 
-  io.Out.flush();
-  if (!io.Out) {
-    io.Err << "vokconf: standard output: cannot be written\n";
-    return exit_code::OutputFailed;
-  }
+  if (Written(io, exit_code::Ok) != exit_code::Ok) return exit_code::OutputFailed;
   if (outcome.Code() != 0) return outcome.Code();
   return odd ? exit_code::Differs : exit_code::Ok;
 }

@@ -8,6 +8,8 @@
 
 #include <toml++/toml.h>
 
+#include "store/store.h"
+
 namespace vokconf {
 namespace {
 
@@ -20,6 +22,14 @@ std::string Folded(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return out;
+}
+
+// A word, key or value in a message: a long one is cut, so that a message
+// of a megabyte's value is still a line to read.
+constexpr size_t MostShown = 64;
+std::string Cut(std::string_view text) {
+  if (text.size() <= MostShown) return std::string(text);
+  return store::CutName(text, MostShown, true) + "...";
 }
 
 std::optional<unsigned> SmallNumber(std::string_view text) {
@@ -159,14 +169,40 @@ const std::string& JsonValue(Kind k, uint8_t byte) {
   return v;
 }
 
+// No key is deeper than role.colour: a table this deep is an unknown key
+// already, named by its first parts.
+constexpr int DeepestTable = 8;
+
+// toml++ follows a dotted key's parts by recursion without a limit: a key of
+// 500,000 parts uses up the stack. Its limit for nested values, 256, is
+// taken for the parts too: the line of more dots (outside a comment) than
+// that, or 0.
+constexpr size_t MostKeyParts = 256;
+size_t LineOfTooManyParts(std::string_view text) {
+  size_t line = 1, dots = 0;
+  bool comment = false;
+  for (char c : text) {
+    if (c == '\n') {
+      ++line;
+      dots = 0;
+      comment = false;
+    } else if (c == '#') {
+      comment = true;
+    } else if (c == '.' && !comment && ++dots >= MostKeyParts) {
+      return line;
+    }
+  }
+  return 0;
+}
+
 // Every value of the document with its dotted key, whatever mix of dotted
 // keys and [tables] the file used.
 void Leaves(const toml::table& t, const std::string& prefix,
-            std::vector<std::pair<std::string, const toml::node*>>& out) {
+            std::vector<std::pair<std::string, const toml::node*>>& out, int depth = 0) {
   for (auto&& [key, node] : t) {
     std::string name = prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
-    if (const auto* sub = node.as_table())
-      Leaves(*sub, name, out);
+    if (const auto* sub = node.as_table(); sub != nullptr && depth < DeepestTable)
+      Leaves(*sub, name, out, depth + 1);
     else
       out.emplace_back(std::move(name), &node);
   }
@@ -253,19 +289,18 @@ Parsed ParseAssignmentWord(std::string_view word) {
   Parsed p;
   const size_t eq = word.find('=');
   if (eq == std::string_view::npos) {
-    p.Error = "'" + std::string(word) + "' is not KEY=VALUE";
+    p.Error = "'" + Cut(word) + "' is not KEY=VALUE";
     return p;
   }
   const std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
   const Setting* s = config::FindSetting(key);
   if (s == nullptr) {
-    p.Error = "unknown setting '" + std::string(key) + "' in '" + std::string(word) + "'";
+    p.Error = "unknown setting '" + Cut(key) + "' in '" + Cut(word) + "'";
     return p;
   }
   const auto byte = FromText(*s, value);
   if (!byte) {
-    p.Error =
-        "bad value '" + std::string(value) + "' for " + std::string(s->Name) + ": " + std::string(WhatItTakes(s->Type));
+    p.Error = "bad value '" + Cut(value) + "' for " + std::string(s->Name) + ": " + std::string(WhatItTakes(s->Type));
     return p;
   }
   p.Values.push_back({s, *byte});
@@ -284,6 +319,11 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
   std::string ascii(text);
   for (char& c : ascii)
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  if (const size_t line = LineOfTooManyParts(ascii)) {
+    p.Error = source + ":" + std::to_string(line) + ": not a TOML settings file: a key of more than " +
+              std::to_string(MostKeyParts) + " parts";
+    return p;
+  }
   toml::table doc;
   try {
     doc = toml::parse(std::string_view(ascii), std::string_view(source));
@@ -303,13 +343,13 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
     const std::string line = source + ":" + std::to_string(node->source().begin.line) + ": ";
     const Setting* s = config::FindSetting(name);
     if (s == nullptr) {
-      p.Error = line + "unknown setting '" + name + "'";
+      p.Error = line + "unknown setting '" + Cut(name) + "'";
       p.Values.clear();
       return p;
     }
     const auto byte = FromNode(*s, *node);
     if (!byte) {
-      p.Error = line + "bad value " + Formatted(*node) + " for " + name + ": " + std::string(WhatItTakes(s->Type));
+      p.Error = line + "bad value " + Cut(Formatted(*node)) + " for " + name + ": " + std::string(WhatItTakes(s->Type));
       p.Values.clear();
       return p;
     }
