@@ -1,6 +1,9 @@
 // Writing the record back where it came from, once the store has made sure
 // that the place is still the one read.
+#include <optional>
+
 #include "driver/setup.h"
+#include "kit/signals.h"
 
 namespace driver {
 
@@ -9,7 +12,17 @@ void SaveRecord(Setup& setup) {
   // written; once writing has begun it runs to its end.
   CheckSignals();
   setup.SetupStatus = 1;
-  if (const store::Error e = store::Save(setup.Loaded, setup.WorkingRecord)) {
+  // A signal that would end the program at once waits while the file is
+  // being written: between the write and the date put back it would leave
+  // the record with today's date.
+  std::optional<kit::SignalsHeld> held;
+  const auto window = [&held](bool writing) {
+    if (writing)
+      held.emplace();
+    else
+      held.reset();
+  };
+  if (const store::Error e = store::Save(setup.Loaded, setup.WorkingRecord, window)) {
     // One that came while the save waited for another session's lock ends
     // the program as before the save: nothing was written.
     if (e.What == store::Failure::Busy) CheckSignals();

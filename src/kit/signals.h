@@ -8,6 +8,7 @@
 // terminal back too.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <span>
@@ -46,5 +47,18 @@ void ClearEmergencyRestore();
 // Runs the emergency restore now, at most once per SetEmergencyRestore;
 // async-signal-safe.
 void EmergencyRestore();
+
+// While one lives, every signal waits, and acts when the last one ends: for
+// a write that must not be cut short.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
 
 }  // namespace kit

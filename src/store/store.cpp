@@ -30,8 +30,9 @@ Error ReserveRecordBlocks(LoadedFile& file) {
   return Refusal(Failure::NoSpace, -allocated, Words(-allocated));
 }
 
-// Steps 1 to 4 of a save to the editor file: everything that can refuse
-// before a byte is written. Returns no error when the write may go ahead.
+// The checks of a save to the editor file that touch nothing: the lock, the
+// name, the contents, the size limit, whether the date can be kept. The
+// allocation (ReserveFileBlocks) is the last refusal before the write.
 Error CheckFileBeforeWrite(LoadedFile& file) {
   FileServices& files = *file.Files;
   if (const int err = files.Lock(file.Handle, LockWaitMilliseconds); err < 0) {
@@ -70,11 +71,15 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   // file, a file of another owner), that is known now.
   if (const int err = files.SetModificationTime(file.Handle, file.ModificationTime); err < 0)
     return Refusal(Failure::CannotSetDate, -err, "its date cannot be kept (" + Words(-err) + ")");
-  // A record over a hole of a sparse file needs new blocks: a full disk is
-  // found here rather than halfway through the write. The allocation moves
-  // the date, whether it succeeds or not.
+  return {};
+}
+
+// A record over a hole of a sparse file needs new blocks: a full disk is
+// found here rather than halfway through the write. The allocation moves the
+// date, whether it succeeds or not, so it is put back at once.
+Error ReserveFileBlocks(LoadedFile& file) {
   Error reserved = ReserveRecordBlocks(file);
-  const int dated = files.SetModificationTime(file.Handle, file.ModificationTime);
+  const int dated = file.Files->SetModificationTime(file.Handle, file.ModificationTime);
   if (reserved) return reserved;
   if (dated < 0) return Refusal(Failure::CannotSetDate, -dated, "its date cannot be kept (" + Words(-dated) + ")");
   return {};
@@ -100,9 +105,29 @@ Error WriteRecord(LoadedFile& file, const config::ConfigRecord& record) {
   return Fail(Failure::WriteFailed, ExitWriteFailure, why, std::move(reason));
 }
 
-Error SaveToFile(LoadedFile& file, const config::ConfigRecord& record) {
+// Tells the caller's window that writing has begun, and at its end that the
+// file is whole again.
+class WriteWindow {
+ public:
+  explicit WriteWindow(const std::function<void(bool)>& window) : window_(window) {
+    if (window_) window_(true);
+  }
+  ~WriteWindow() {
+    if (window_) window_(false);
+  }
+  WriteWindow(const WriteWindow&) = delete;
+  WriteWindow& operator=(const WriteWindow&) = delete;
+
+ private:
+  const std::function<void(bool)>& window_;
+};
+
+Error SaveToFile(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
   FileServices& files = *file.Files;
   if (Error e = CheckFileBeforeWrite(file)) return e;
+  // From the allocation on, the date moves until it is put back.
+  const WriteWindow writing(window);
+  if (Error e = ReserveFileBlocks(file)) return e;
   Error e = WriteRecord(file, record);
   if (!e) {
     // "Changes Saved" must mean the bytes are stored.
@@ -118,7 +143,7 @@ Error SaveToFile(LoadedFile& file, const config::ConfigRecord& record) {
   return e;
 }
 
-Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record) {
+Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
   FileServices& files = *file.Files;
   // Writing past the end of a shrunk image would grow it back.
   FileStatus now;
@@ -134,6 +159,7 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record) {
     return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
   // An image on a full disk with the record over a hole.
   if (Error e = ReserveRecordBlocks(file)) return e;
+  const WriteWindow writing(window);
   if (Error e = WriteRecord(file, record)) return e;
   if (const int err = files.Flush(file.Handle); err < 0)
     return Fail(Failure::NotFlushed, ExitWriteFailure, -err,
@@ -299,12 +325,12 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
   return {};
 }
 
-Error Save(LoadedFile& file, const config::ConfigRecord& record) {
+Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
   if (file.Handle < 0 || file.Files == nullptr)
     return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "not open; nothing written");
   if (file.ReadOnly)
     return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "opened for reading only; nothing written");
-  Error e = file.MemoryImage ? SaveToImage(file, record) : SaveToFile(file, record);
+  Error e = file.MemoryImage ? SaveToImage(file, record, window) : SaveToFile(file, record, window);
   if (!file.MemoryImage) file.Files->Unlock(file.Handle);
   // After the flush a failing close loses nothing.
   file.Close();

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,7 +121,10 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
 // Writes `record` over the loaded one, only after checking that the file is
 // still the one read and that the write can finish; a refusal writes nothing
 // and changes no date. Closes the handle. After success Record() is `record`.
-Error Save(LoadedFile& file, const config::ConfigRecord& record);
+// `window`, when given, is called with true right before the first byte is
+// written and with false once the file is whole again (record and date), so
+// that the caller can keep the program from ending in between.
+Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window = {});
 
 // The name with every control character (below 32, 127, and in UTF-8 the C1
 // controls and bytes of invalid sequences) as '?'.

@@ -252,7 +252,9 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
   const auto record = Changed(file.Record(), 9);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  ASSERT_FALSE(store::Save(file, record));
+  // The caller's window spans the write and the date put back, nothing else.
+  const auto window = [this](bool writing) { files.Calls.push_back(writing ? "window" : "end of window"); };
+  ASSERT_FALSE(store::Save(file, record, window));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(testdata::ReadFile(path), WithRecord(record));
@@ -264,8 +266,9 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
   EXPECT_EQ(files.Writes[0], std::make_pair(RecordAt, config::RecordSize));
   // Every check before the one write; the date on the same descriptor after
   // the flush; no second opening.
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "allocate",
-                                                   "settime", "write", "flush", "settime", "unlock", "close"}));
+  EXPECT_EQ(files.Calls,
+            (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "window", "allocate",
+                                      "settime", "write", "flush", "settime", "end of window", "unlock", "close"}));
   EXPECT_EQ(file.Record(), record);
   EXPECT_FALSE(file.Differs(record));
   EXPECT_LT(file.Handle, 0);
@@ -355,11 +358,13 @@ TEST(MemoryImageSave, WritesInPlaceAndNeverGrows) {
   ASSERT_FALSE(store::LoadMemoryImage(image, 0x1000 - config::RecordSize, file, files));
   files.Calls.clear();
   const auto record = Changed(file.Record(), 2);
-  ASSERT_FALSE(store::Save(file, record));
+  const auto window = [&files](bool writing) { files.Calls.push_back(writing ? "window" : "end of window"); };
+  ASSERT_FALSE(store::Save(file, record, window));
   auto expected = before;
   record.CopyTo(&expected[0x1000 - config::RecordSize]);
   EXPECT_EQ(testdata::ReadFile(image), expected);
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"status", "limit", "allocate", "write", "flush", "close"}));
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"status", "limit", "allocate", "window", "write", "flush",
+                                                   "end of window", "close"}));
 }
 
 }  // namespace

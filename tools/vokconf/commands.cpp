@@ -1,7 +1,6 @@
 #include "commands.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +8,12 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 
+#include "kit/signals.h"
 #include "settings_text.h"
 #include "store/store.h"
 
@@ -82,23 +83,6 @@ std::string ChangeText(const config::ConfigRecord& before, const config::ConfigR
   return out;
 }
 
-// A signal that ends the program waits while a save runs: between the write
-// and the date put back, a kill would leave the file with today's date.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_{};
-};
-
 // Loads each file, changes its record and saves it when it changed.
 template <typename Change>
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
@@ -110,11 +94,16 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io,
     change(after);
     if (!file.Differs(after)) continue;  // already holds it: no write, no date touched
     if (!dryRun) {
-      store::Error e;
-      {
-        const SignalsHeld held;
-        e = store::Save(file, after);
-      }
+      // A signal that ends the program waits while the file is written:
+      // between the write and the date put back, a kill would leave the
+      // file with today's date.
+      std::optional<kit::SignalsHeld> held;
+      const store::Error e = store::Save(file, after, [&held](bool writing) {
+        if (writing)
+          held.emplace();
+        else
+          held.reset();
+      });
       if (e) {
         outcome.FileFailed(e, store::ExitWriteFailure, path);
         continue;
