@@ -229,15 +229,17 @@ std::optional<size_t> FindRecord(const uint8_t* bytes, size_t count) {
 
 namespace {
 
-Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, bool readOnly) {
+// Opens the file into `out` and takes its identity, length and date, which
+// the save checks; after a failure `out` is closed again.
+Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, bool readOnly, int cannotOpenExit,
+               FileStatus& st) {
   out = LoadedFile{};
   out.Files = &files;
   out.Path = path;
   out.ReadOnly = readOnly;
   const int handle = readOnly ? files.OpenForReading(path) : files.Open(path);
-  if (handle < 0) return Fail(Failure::CannotOpen, ExitNotFound, -handle, Words(-handle));
+  if (handle < 0) return Fail(Failure::CannotOpen, cannotOpenExit, -handle, Words(-handle));
   out.Handle = handle;
-  FileStatus st;
   if (const int err = files.Status(handle, st); err < 0) {
     out.Close();
     return SystemError(-err);
@@ -246,6 +248,13 @@ Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, bo
   out.Inode = st.Inode;
   out.Length = st.Length;
   out.ModificationTime = st.ModificationTime;
+  return {};
+}
+
+Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, bool readOnly) {
+  FileStatus st;
+  if (Error opened = OpenInto(out, path, files, readOnly, ExitNotFound, st)) return opened;
+  const int handle = out.Handle;
   Error e;
   if (!st.Regular) {
     e = Fail(Failure::NotRegular, ExitNoRecord, 0, "not a regular file");
@@ -284,23 +293,11 @@ Error ReadEditorFile(const std::string& path, LoadedFile& out, FileServices& fil
 }
 
 Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files) {
-  out = LoadedFile{};
-  out.Files = &files;
-  out.Path = path;
+  FileStatus st;
+  if (Error opened = OpenInto(out, path, files, false, ExitImageUnusable, st)) return opened;
   out.MemoryImage = true;
   out.RecordPosition = offset;
-  const int handle = files.Open(path);
-  if (handle < 0) return Fail(Failure::CannotOpen, ExitImageUnusable, -handle, Words(-handle));
-  out.Handle = handle;
-  FileStatus st;
-  if (const int err = files.Status(handle, st); err < 0) {
-    out.Close();
-    return SystemError(-err);
-  }
-  out.Length = st.Length;
-  out.Device = st.Device;
-  out.Inode = st.Inode;
-  out.ModificationTime = st.ModificationTime;
+  const int handle = out.Handle;
   Error tooShort = Fail(Failure::TooShort, ExitImageTooShort, 0,
                         std::to_string(st.Length) + " bytes, too short for the record at " + std::to_string(offset));
   if (st.Length < static_cast<int64_t>(offset) + static_cast<int64_t>(config::RecordSize)) {

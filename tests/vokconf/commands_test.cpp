@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "config/config_record.h"
 #include "kit/scripted_keys.h"
+#include "scratch_dir.h"
 #include "screens/screens.h"
 #include "testdata.h"
 
@@ -18,19 +19,6 @@ namespace {
 namespace f = config::field;
 constexpr size_t kSize = 4096, kAt = 200;                     // the record's place in the tail
 constexpr size_t kRecord = kSize - testdata::TailSize + kAt;  // and in the file
-
-class Scratch {
- public:
-  Scratch() {
-    char name[] = "/tmp/vokconf-test-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~Scratch() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 struct Result {
   int Code;
@@ -69,7 +57,7 @@ class VokconfTest : public ::testing::Test {
   }
   static bool Same(timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-  Scratch dir;
+  testsupport::ScratchDir dir;
 };
 
 struct SetCase {
