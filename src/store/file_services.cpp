@@ -29,24 +29,26 @@ void Fill(const struct stat& st, FileStatus& status) {
   status.Regular = S_ISREG(st.st_mode);
 }
 
+// Opens the file on a descriptor above the standard three, or -errno.
+// Started with a standard descriptor closed, the file would take its place,
+// and the exit report, the reason line or any output would be written into it.
+int OpenAboveStandard(const std::string& path, int flags) {
+  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return -errno;
+  if (fd > STDERR_FILENO) return fd;
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  // EINVAL: no descriptor above 2 within the limit.
+  const int err = errno == EINVAL ? EMFILE : errno;
+  ::close(fd);
+  return high < 0 ? -err : high;
+}
+
 class PosixFiles : public FileServices {
  public:
-  int Open(const std::string& path) override {
-    const int fd = Retry([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC); });
-    if (fd < 0) return -errno;
-    if (fd > STDERR_FILENO) return fd;
-    // Started with a standard descriptor closed, the file would take its
-    // place, and the exit report or the reason line would be written into it.
-    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    // EINVAL: no descriptor above 2 within the limit.
-    const int err = errno == EINVAL ? EMFILE : errno;
-    ::close(fd);
-    return high < 0 ? -err : high;
-  }
+  int Open(const std::string& path) override { return OpenAboveStandard(path, O_RDWR); }
   int OpenForReading(const std::string& path) override {
     // Without O_NONBLOCK a FIFO would hold the open until a writer came.
-    const int fd = Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    return fd < 0 ? -errno : fd;
+    return OpenAboveStandard(path, O_RDONLY | O_NONBLOCK);
   }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
   int Status(int handle, FileStatus& status) override {

@@ -107,9 +107,9 @@ TEST(Load, NeverTakesAStandardDescriptor) {
   const pid_t child = fork();
   if (child == 0) {
     for (int fd = 0; fd <= 2; ++fd) close(fd);
-    store::LoadedFile file;
-    if (store::LoadEditorFile(scene.Path, file)) _exit(100);
-    _exit(file.Handle > 2 ? 0 : 1);
+    store::LoadedFile file, onlyRead;
+    if (store::LoadEditorFile(scene.Path, file) || store::ReadEditorFile(scene.Path, onlyRead)) _exit(100);
+    _exit(file.Handle > 2 && onlyRead.Handle > 2 ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
