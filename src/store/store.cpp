@@ -21,6 +21,14 @@ Error Refusal(Failure what, int err, std::string reason, bool nameLeads = false)
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// A write past RLIMIT_FSIZE fails part-way (SIGXFSZ is ignored): found now.
+Error CheckSizeLimit(LoadedFile& file, int64_t end) {
+  int64_t limit = INT64_MAX;
+  if (file.Files->FileSizeLimit(limit) == 0 && end > limit)
+    return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
+  return {};
+}
+
 // Where the filesystem cannot allocate ahead, the write itself finds out.
 Error ReserveRecordBlocks(LoadedFile& file) {
   const int allocated =
@@ -64,9 +72,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0) return changed;
 
   const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
-  int64_t limit = INT64_MAX;
-  if (files.FileSizeLimit(limit) == 0 && end > limit)
-    return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
+  if (Error e = CheckSizeLimit(file, end)) return e;
   // The date goes back after the write; where it cannot (an append-only
   // file, a file of another owner), that is known now.
   if (const int err = files.SetModificationTime(file.Handle, file.ModificationTime); err < 0)
@@ -154,9 +160,7 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const st
                    "is now " + std::to_string(now.Length) + " bytes, too short for the record at " +
                        std::to_string(file.RecordPosition),
                    true);
-  int64_t limit = INT64_MAX;
-  if (files.FileSizeLimit(limit) == 0 && end > limit)
-    return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
+  if (Error e = CheckSizeLimit(file, end)) return e;
   // An image on a full disk with the record over a hole.
   if (Error e = ReserveRecordBlocks(file)) return e;
   const WriteWindow writing(window);
