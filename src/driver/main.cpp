@@ -30,24 +30,17 @@ int main(int argc, char** argv) {
   kit::Screen screen(terminal ? std::max(kit::TerminalRows(), 25) : 25);
   kit::Terminal console(screen);
   const bool started = terminal && console.Start();
-  // A terminal that cannot move its cursor is refused as no terminal is.
-  const std::string refusal = console.Refusal();
   screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
   setup.HasTerminal = started;
   setup.Utf8Names = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const int code = driver::RunSetup(setup, args);
   console.Restore();
-  if (!refusal.empty() && code == driver::code::NeedsTerminal) {
-    setup.ReportLine = refusal;
-    setup.ReasonLine =
-        "voksetup: its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
-        "such as vt100 or xterm-256color";
-  } else if (terminal && !started && code == driver::code::NeedsTerminal) {
-    // Input and output are a terminal, but curses could not take it over.
-    setup.ReasonLine =
-        "voksetup: the terminal could not be set up with its description and size; check TERM, and LINES and "
-        "COLUMNS if they are set";
+  // A terminal the kit could not take over is refused as no terminal is,
+  // with the kit's words for why.
+  if (terminal && !started && code == driver::code::NeedsTerminal) {
+    if (!console.Refusal().empty()) setup.ReportLine = console.Refusal();
+    setup.ReasonLine = "voksetup: " + console.RefusalReason();
   }
   kit::WriteExitReport(setup.ReportLine);
   // On a terminal this lands on the row below the report.

@@ -39,6 +39,9 @@ void Terminal::Impl::Start() {
   caps = LoadedCapabilities(type);
   refusal = TerminalRefusal(caps);
   if (!refusal.empty()) {
+    refusalReason =
+        "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, such as vt100 or "
+        "xterm-256color";
     if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
     throw Interrupt{SIGHUP};
   }
@@ -124,12 +127,19 @@ bool Terminal::Start() {
   try {
     impl_->Start();
   } catch (const Interrupt&) {
+    // Input and output are a terminal, but curses could not take it over.
+    if (impl_->refusalReason.empty())
+      impl_->refusalReason =
+          "the terminal could not be set up with its description and size; check TERM, and LINES and COLUMNS if "
+          "they are set";
     return false;
   }
   return true;
 }
 
 const std::string& Terminal::Refusal() const { return impl_->refusal; }
+
+const std::string& Terminal::RefusalReason() const { return impl_->refusalReason; }
 
 bool Terminal::Monochrome() const { return impl_->mode == ColourMode::Monochrome; }
 

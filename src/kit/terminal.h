@@ -25,6 +25,8 @@ class Terminal : public Keyboard {
   // After a failed Start: why the terminal cannot show the screen (a line
   // for the exit report), or empty when it cannot be driven at all.
   const std::string& Refusal() const;
+  // After a failed Start on a terminal: why, in words that say what to do.
+  const std::string& RefusalReason() const;
   // After Start: whether the terminal shows no colours (or NO_COLOR is set).
   bool Monochrome() const;
   // Sends the cells that changed since the last call. Takes the terminal

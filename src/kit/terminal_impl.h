@@ -36,7 +36,8 @@ struct Terminal::Impl {
   termios shellMode{};
   bool haveShellMode = false;
   std::string emergency;
-  std::string refusal;  // why the terminal cannot show the screen
+  std::string refusal;        // why the terminal cannot show the screen
+  std::string refusalReason;  // and what the user can do about it
 
   // terminal.cpp
   void Start();
