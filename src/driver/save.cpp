@@ -1,7 +1,5 @@
 // Writing the record back where it came from, once the store has made sure
 // that the place is still the one read.
-#include <optional>
-
 #include "driver/setup.h"
 #include "kit/signals.h"
 
@@ -15,14 +13,7 @@ void SaveRecord(Setup& setup) {
   // A signal that would end the program at once waits while the file is
   // being written: between the write and the date put back it would leave
   // the record with today's date.
-  std::optional<kit::SignalsHeld> held;
-  const auto window = [&held](bool writing) {
-    if (writing)
-      held.emplace();
-    else
-      held.reset();
-  };
-  if (const store::Error e = store::Save(setup.Loaded, setup.WorkingRecord, window)) {
+  if (const store::Error e = store::Save(setup.Loaded, setup.WorkingRecord, kit::HoldSignals)) {
     // One that came while the save waited for another session's lock ends
     // the program as before the save: nothing was written.
     if (e.What == store::Failure::Busy) CheckSignals();

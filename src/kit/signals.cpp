@@ -184,12 +184,15 @@ void EmergencyRestore() {
   errno = saved;
 }
 
-SignalsHeld::SignalsHeld() {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &before_);
+void HoldSignals(bool hold) {
+  static sigset_t before;
+  if (hold) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+  } else {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
 }
-
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace kit

@@ -8,7 +8,6 @@
 // terminal back too.
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 #include <span>
@@ -48,17 +47,9 @@ void ClearEmergencyRestore();
 // async-signal-safe.
 void EmergencyRestore();
 
-// While one lives, every signal waits, and acts when the last one ends: for
-// a write that must not be cut short.
-class SignalsHeld {
- public:
-  SignalsHeld();
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_{};
-};
+// With true, every signal waits; with false, the mask is as before and
+// what came meanwhile acts: for a write that must not be cut short (the
+// store's save window). Not nested.
+void HoldSignals(bool hold);
 
 }  // namespace kit

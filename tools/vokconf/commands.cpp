@@ -8,7 +8,6 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
@@ -97,13 +96,7 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io,
       // A signal that ends the program waits while the file is written:
       // between the write and the date put back, a kill would leave the
       // file with today's date.
-      std::optional<kit::SignalsHeld> held;
-      const store::Error e = store::Save(file, after, [&held](bool writing) {
-        if (writing)
-          held.emplace();
-        else
-          held.reset();
-      });
+      const store::Error e = store::Save(file, after, kit::HoldSignals);
       if (e) {
         outcome.FileFailed(e, store::ExitWriteFailure, path);
         continue;
