@@ -236,10 +236,14 @@ class SaveTest : public testing::Test {
   store::LoadedFile file;
 
   void SetUp() override {
+    LoadAfresh(files, file);
+    files.Calls.clear();
+  }
+  // The file as made, with its date, loaded through `services`.
+  void LoadAfresh(FaultyFiles& services, store::LoadedFile& into) {
     testdata::WriteFile(path, original);
     SetTimes(path, 1500000000, 987654321);
-    ASSERT_FALSE(store::LoadEditorFile(path, file, files));
-    files.Calls.clear();
+    ASSERT_FALSE(store::LoadEditorFile(path, into, services));
   }
   std::vector<uint8_t> WithRecord(const config::ConfigRecord& r) const {
     auto out = original;
@@ -311,11 +315,9 @@ TEST_F(SaveTest, StepsAFilesystemMayLackDoNotStopTheSave) {
   const Case cases[] = {{Step::Allocate, EOPNOTSUPP}, {Step::Lock, ENOLCK}, {Step::Close, EIO}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Fault));
-    testdata::WriteFile(path, original);
-    SetTimes(path, 1500000000, 987654321);
     FaultyFiles faulty;
     store::LoadedFile fresh;
-    ASSERT_FALSE(store::LoadEditorFile(path, fresh, faulty));
+    LoadAfresh(faulty, fresh);
     faulty.Fail = c.Fault;
     faulty.Error = c.Error;
     const auto record = Changed(fresh.Record(), 9);
@@ -332,11 +334,9 @@ TEST_F(SaveTest, FailuresAfterTheWriteAreReportedAndKeepTheDate) {
   const Case cases[] = {{Step::Flush, Failure::NotFlushed}, {Step::SetTimeAfterWrite, Failure::CannotSetDate}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Fault));
-    testdata::WriteFile(path, original);
-    SetTimes(path, 1500000000, 987654321);
     FaultyFiles faulty;
     store::LoadedFile fresh;
-    ASSERT_FALSE(store::LoadEditorFile(path, fresh, faulty));
+    LoadAfresh(faulty, fresh);
     faulty.Fail = c.Fault;
     const store::Error e = store::Save(fresh, Changed(fresh.Record(), 9));
     EXPECT_EQ(e.What, c.Expected);
