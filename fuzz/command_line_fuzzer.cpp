@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(joined == kept, "splitting loses and adds nothing");
 
-  for (const auto& a : args) Check(driver::ConvertAddress(a) == Reference(a), "the address conversion");
-  Check(driver::ConvertAddress(line) == Reference(line), "the address conversion of the raw text");
+  for (const auto& a : args) Check(text::ConvertAddress(a) == Reference(a), "the address conversion");
+  Check(text::ConvertAddress(line) == Reference(line), "the address conversion of the raw text");
 
   // The same address in decimal and in hexadecimal after "$" is the same.
   FuzzedDataProvider in(data, size);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char dec[16], hexText[16];
   std::snprintf(dec, sizeof dec, "%u", n & 0x7FFFFFFFu);
   std::snprintf(hexText, sizeof hexText, in.ConsumeBool() ? "$%X" : "$%x", n & 0x7FFFFFFFu);
-  Check(driver::ConvertAddress(dec) == driver::ConvertAddress(hexText), "decimal and hexadecimal agree");
+  Check(text::ConvertAddress(dec) == text::ConvertAddress(hexText), "decimal and hexadecimal agree");
 
   kit::Screen screen;
   kit::ScriptedKeys keys;

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int c = *ended;
     Check(c == driver::code::NotFound || c == driver::code::SignatureNotFound ||
               c == driver::code::MemoryImageUnusable || c == driver::code::MemoryImageTooShort ||
-              c == driver::OsErrorExitCode(MemoryFile::Error),
+              c == store::OsErrorExitCode(MemoryFile::Error),
           "a failed load ends with a code of the table");
   }
   if (ended) return 0;

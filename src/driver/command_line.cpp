@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/setup.h"
+#include "text/text.h"
 
 namespace driver {
 
@@ -53,7 +54,7 @@ See voksetup(1).
 void EvaluateCommandLine(Setup& setup, const std::vector<std::string>& args) {
   setup.InMemoryMode = args.size() == 2 && args[0] == "XEQ*SET";
   if (!setup.InMemoryMode && !args.empty())
-    setup.EditorFileName = store::CutName(args[0], MaxFileNameLength, setup.Utf8Names);
+    setup.EditorFileName = text::CutName(args[0], MaxFileNameLength, setup.Utf8Names);
 }
 
 }  // namespace driver

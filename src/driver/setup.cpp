@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kit/signals.h"
+#include "text/text.h"
 
 namespace driver {
 
@@ -28,8 +29,8 @@ void CheckSignals() {
 Setup::Setup(kit::Screen& screen, kit::Keyboard& keys, store::FileServices& files)
     : Screen(screen), Keys(keys), Files(files), Screens{screen, keys, WorkingRecord, FactoryRecord, Menus} {}
 
-std::string ShownFileName(const Setup& setup) { return store::PrintableName(setup.EditorFileName, setup.Utf8Names); }
-std::string ShownImagePath(const Setup& setup) { return store::PrintableName(setup.MemoryImagePath, setup.Utf8Names); }
+std::string ShownFileName(const Setup& setup) { return text::PrintableName(setup.EditorFileName, setup.Utf8Names); }
+std::string ShownImagePath(const Setup& setup) { return text::PrintableName(setup.MemoryImagePath, setup.Utf8Names); }
 
 std::string ExitReportLine(const Setup& setup, const ProgramEnd& end) {
   if (end.OsError != 0) return "Error " + std::to_string(end.OsError);

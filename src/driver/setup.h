@@ -17,7 +17,6 @@
 
 namespace driver {
 
-inline constexpr size_t TailSize = store::TailSize;
 inline constexpr size_t MaxFileNameLength = 79;
 
 // Exit codes beyond the table of statuses.
@@ -92,7 +91,6 @@ int RunSetup(Setup& setup, const std::vector<std::string>& argv);
 
 // The pieces, for tests.
 std::vector<std::string> SplitArguments(std::string_view commandLine);
-using store::ConvertAddress;
 void EvaluateCommandLine(Setup& setup, const std::vector<std::string>& args);
 // What `--help` or `--version`, given as the only argument, prints; empty for
 // every other command line, which is read as a file name or memory mode.
@@ -107,8 +105,6 @@ std::string ExitReasonLine(const Setup& setup, const ProgramEnd& end);
 // The names as shown: every control character as '?'.
 std::string ShownFileName(const Setup& setup);
 std::string ShownImagePath(const Setup& setup);
-// The exit code for an operating-system error number.
-using store::OsErrorExitCode;
 // The code a terminating signal ends the program with.
 int SignalCode(int signal);
 // Ends the program when a terminating signal has arrived.

@@ -1,6 +1,5 @@
 #include "kit/glyphs.h"
 
-#include <cctype>
 #include <string>
 
 #include "kit/cp437.h"
@@ -21,14 +20,6 @@ constexpr std::array<char, 256> kAcs = [] {
 }();
 
 }  // namespace
-
-bool Utf8Codeset(const char* codeset) {
-  if (codeset == nullptr) return false;
-  std::string s;
-  for (const char* p = codeset; *p; ++p)
-    if (*p != '-' && *p != '_') s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-  return s == "utf8";
-}
 
 NarrowGlyph NarrowGlyphFor(uint8_t c) {
   if (kAcs[c] != 0) return {kAcs[c], true};

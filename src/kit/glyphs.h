@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "kit/capabilities.h"
+#include "text/text.h"
 
 namespace kit {
 
-// Whether the locale's codeset (nl_langinfo(CODESET)) is UTF-8.
-bool Utf8Codeset(const char* codeset);
+// The probe's test of the codeset; text owns it.
+using text::Utf8Codeset;
 
 // A character outside a UTF-8 locale, before the terminal is asked: a
 // letter of the line-drawing set (acsc's letters, 'l' upper left corner ...)

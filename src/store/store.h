@@ -16,6 +16,7 @@
 
 #include "config/config_record.h"
 #include "store/file_services.h"
+#include "text/text.h"
 
 namespace store {
 
@@ -126,19 +127,10 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
 // that the caller can keep the program from ending in between.
 Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window = {});
 
-// The name with every control character (below 32, 127, and in UTF-8 the C1
-// controls and bytes of invalid sequences) as '?'.
-std::string PrintableName(std::string_view name, bool utf8);
-
-// A memory address as the editor gives it: an optional sign, then decimal
-// digits or "$" and hexadecimal digits; anything malformed or beyond 32 bits
-// is 0. Only the low 20 bits (ImageOffset) place the record in the image.
-int32_t ConvertAddress(std::string_view text);
+// The record's offset in a memory image: the low 20 bits of the address
+// the editor gives.
 inline uint32_t ImageOffset(std::string_view addressText) {
-  return static_cast<uint32_t>(ConvertAddress(addressText)) & 0xFFFFFu;
+  return static_cast<uint32_t>(text::ConvertAddress(addressText)) & 0xFFFFFu;
 }
-
-// At most `maxBytes` bytes of the name; in UTF-8 never half a sequence.
-std::string CutName(std::string_view name, size_t maxBytes, bool utf8);
 
 }  // namespace store

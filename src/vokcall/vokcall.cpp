@@ -8,7 +8,6 @@
 //
 //   vokcall [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS
 #include <fcntl.h>
-#include <langinfo.h>
 #include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 
 #include "config/config_record.h"
 #include "store/store.h"
+#include "text/text.h"
 
 namespace {
 
@@ -78,9 +78,7 @@ void Handle(int sig, void (*handler)(int)) {
 }
 
 // Names from the command line, shown without their control characters.
-std::string Shown(const std::string& name) {
-  return store::PrintableName(name, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
-}
+std::string Shown(const std::string& name) { return text::PrintableName(name, text::Utf8Locale()); }
 
 }  // namespace
 

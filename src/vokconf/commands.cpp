@@ -15,6 +15,7 @@
 #include "kit/signals.h"
 #include "settings_text.h"
 #include "store/store.h"
+#include "text/text.h"
 
 namespace vokconf {
 namespace {
@@ -29,12 +30,12 @@ class Outcome {
   void Fail(int code, const std::string& message) {
     // A line in one write: runs side by side into one log (xargs -P) do not
     // cut each other's lines.
-    io_.Err << "vokconf: " + store::PrintableName(message, io_.Utf8) + '\n';
+    io_.Err << "vokconf: " + text::PrintableName(message, io_.Utf8) + '\n';
     if (code_ == 0) code_ = code;
   }
   void FileFailed(const store::Error& e, int code, const std::string& name) { Fail(code, store::Describe(e, name)); }
   int Code() const { return code_; }
-  std::string Shown(const std::string& name) const { return store::PrintableName(name, io_.Utf8); }
+  std::string Shown(const std::string& name) const { return text::PrintableName(name, io_.Utf8); }
 
  private:
   Streams io_;
@@ -109,7 +110,7 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io,
 // The name in the TOML's comment: any TOML parser wants UTF-8, so in another
 // character set only its ASCII is kept.
 std::string CommentName(const std::string& path, bool utf8) {
-  std::string name = store::PrintableName(path, utf8);
+  std::string name = text::PrintableName(path, utf8);
   if (!utf8)
     for (char& c : name)
       if (static_cast<unsigned char>(c) >= 0x80) c = '?';
@@ -124,7 +125,7 @@ void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome&
     file.Close();
     // JSON strings must be UTF-8, whatever the locale.
     if (json)
-      io.Out << JsonLine(r, store::PrintableName(path, true));
+      io.Out << JsonLine(r, text::PrintableName(path, true));
     else
       io.Out << TomlText(r, CommentName(path, io.Utf8));
   }
@@ -294,7 +295,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
     if (a.empty() || a[0] != '-') break;
     const std::string name = a.substr(0, a.find('='));
     if (name != "-h" && name != "--help" && name != "--version") {
-      io.Err << "vokconf: unknown option '" << store::PrintableName(a, io.Utf8)
+      io.Err << "vokconf: unknown option '" << text::PrintableName(a, io.Utf8)
              << "'\nRun 'vokconf --help' for usage.\n";
       return exit_code::Usage;
     }
@@ -303,7 +304,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
     bool known = false;
     for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == args[0];
     if (!known) {
-      io.Err << "vokconf: unknown command '" << store::PrintableName(args[0], io.Utf8)
+      io.Err << "vokconf: unknown command '" << text::PrintableName(args[0], io.Utf8)
              << "'\nRun 'vokconf --help' for usage.\n";
       return exit_code::Usage;
     }
@@ -332,7 +333,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     what.erase(std::remove(what.begin(), what.end(), '\0'), what.end());
-    io.Err << "vokconf: " << store::PrintableName(what, io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
+    io.Err << "vokconf: " << text::PrintableName(what, io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
     return exit_code::Usage;
   }
 
@@ -360,7 +361,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
     for (const std::string& w : words) {
       Parsed p = ParseAssignmentWord(w);
       if (!p.Error.empty()) {
-        io.Err << "vokconf: " << store::PrintableName(p.Error, io.Utf8) << '\n';
+        io.Err << "vokconf: " << text::PrintableName(p.Error, io.Utf8) << '\n';
         return exit_code::Usage;
       }
       wanted.insert(wanted.end(), p.Values.begin(), p.Values.end());

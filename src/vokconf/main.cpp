@@ -1,13 +1,12 @@
 // vokconf: the editor's settings from the command line.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <signal.h>
 
 #include <clocale>
-#include <cstring>
 #include <iostream>
 
 #include "commands.h"
+#include "text/text.h"
 
 // A standard descriptor left closed would go to the next file opened, and
 // the output into an editor file. Each closed one gets /dev/null opened the
@@ -27,7 +26,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_CTYPE, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = text::Utf8Locale();
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   return vokconf::Run(args, {std::cin, std::cout, std::cerr, utf8});

@@ -8,7 +8,7 @@
 
 #include <toml++/toml.h>
 
-#include "store/store.h"
+#include "text/text.h"
 
 namespace vokconf {
 namespace {
@@ -29,7 +29,7 @@ std::string Folded(std::string_view text) {
 constexpr size_t MostShown = 64;
 std::string Cut(std::string_view text) {
   if (text.size() <= MostShown) return std::string(text);
-  return store::CutName(text, MostShown, true) + "...";
+  return text::CutName(text, MostShown, true) + "...";
 }
 
 std::optional<unsigned> SmallNumber(std::string_view text) {

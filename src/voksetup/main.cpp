@@ -1,5 +1,3 @@
-#include <langinfo.h>
-
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "driver/setup.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
+#include "text/text.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");  // only the character set matters: UTF-8 or not
@@ -20,7 +19,7 @@ int main(int argc, char** argv) {
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
       const int err = errno;
       std::fprintf(stderr, "voksetup: standard output: %s\n", std::strerror(err));
-      return driver::OsErrorExitCode(err);
+      return store::OsErrorExitCode(err);
     }
     return 0;
   }
@@ -33,7 +32,7 @@ int main(int argc, char** argv) {
   screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
   setup.HasTerminal = started;
-  setup.Utf8Names = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setup.Utf8Names = text::Utf8Locale();
   const int code = driver::RunSetup(setup, args);
   console.Restore();
   // A terminal the kit could not take over is refused as no terminal is,

@@ -45,36 +45,6 @@ TEST(CommandLine, KeywordOnlyAsFirstOfExactlyTwo) {
   }
 }
 
-TEST(CommandLine, AddressConversion) {
-  struct Case {
-    const char* Text;
-    int32_t Value;
-  };
-  const Case cases[] = {
-      {"0", 0},
-      {"1234", 1234},
-      {"+1234", 1234},
-      {"-16", -16},
-      {"$1F", 31},
-      {"$1f", 31},
-      {"-$10", -16},
-      {"$FFFFFFFF", -1},
-      {"2147483647", 2147483647},
-      {"2147483648", 0},
-      {"-2147483648", INT32_MIN},
-      {"$100000000", 0},
-      {"", 0},
-      {"+", 0},
-      {"$", 0},
-      {"12a", 0},
-      {"0x10", 0},
-      {"$G", 0},
-      {"--1", 0},
-      {"99999999999999999999", 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(driver::ConvertAddress(c.Text), c.Value) << c.Text;
-}
-
 class LoadTest : public testing::Test {
  protected:
   ScratchDir dir;
@@ -214,22 +184,22 @@ TEST(ExitReport, LinesAndCodes) {
       {{255}, "Break!"},
       {{143}, "Terminated."},
       {{129}, "Hung up."},
-      {{driver::OsErrorExitCode(5), 5}, "Error 5"},
-      {{driver::OsErrorExitCode(2), 2}, "Error 2"},
+      {{store::OsErrorExitCode(5), 5}, "Error 5"},
+      {{store::OsErrorExitCode(2), 2}, "Error 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(driver::ExitReportLine(setup, c.End), c.Line) << c.End.Code;
 }
 
 TEST(ExitReport, OsErrorsNeverLookLikeAStatus) {
   for (int err = 1; err <= 200; ++err) {
-    const int code = driver::OsErrorExitCode(err);
+    const int code = store::OsErrorExitCode(err);
     EXPECT_TRUE(code >= 5 && code <= 254) << err;
     if (err >= 5 && err <= 239) {
       EXPECT_EQ(code, err);
     }
   }
-  EXPECT_EQ(driver::OsErrorExitCode(1), 251);
-  EXPECT_EQ(driver::OsErrorExitCode(4), 254);
+  EXPECT_EQ(store::OsErrorExitCode(1), 251);
+  EXPECT_EQ(store::OsErrorExitCode(4), 254);
 }
 
 TEST(ExitReport, LoadFailuresEndWithTheReportOnRowTwo) {

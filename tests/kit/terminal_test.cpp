@@ -145,12 +145,6 @@ TEST(Cp437, AsciiStandInsArePrintable) {
   EXPECT_EQ(Cp437ToAscii(201), '+');
 }
 
-TEST(NarrowGlyph, OnlyAUtf8CodesetShowsUnicode) {
-  for (const char* yes : {"UTF-8", "utf8", "UTF8"}) EXPECT_TRUE(Utf8Codeset(yes)) << yes;
-  for (const char* no : {"ANSI_X3.4-1968", "ISO-8859-1", ""}) EXPECT_FALSE(Utf8Codeset(no)) << no;
-  EXPECT_FALSE(Utf8Codeset(nullptr));
-}
-
 TEST(NarrowGlyph, LinesUseTheAlternateSetAndTheRestAscii) {
   // clang-format off
   const std::map<int, NarrowGlyph> expected = {

@@ -94,10 +94,10 @@ TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
     for (auto& b : loaded.Bytes) b = static_cast<uint8_t>(rng());
     for (size_t i = 0; i < config::SignatureText.size(); ++i)
       loaded[1 + i] = static_cast<uint8_t>(config::SignatureText[i]);
-    const size_t size = rng() % 2 ? driver::TailSize : driver::TailSize + rng() % 8000;
-    const size_t offset = rng() % (driver::TailSize - config::RecordSize + 1);
+    const size_t size = rng() % 2 ? store::TailSize : store::TailSize + rng() % 8000;
+    const size_t offset = rng() % (store::TailSize - config::RecordSize + 1);
     const auto before =
-        testdata::EditorFile(size, {{size - driver::TailSize + offset, loaded}}, static_cast<uint32_t>(n + 1));
+        testdata::EditorFile(size, {{size - store::TailSize + offset, loaded}}, static_cast<uint32_t>(n + 1));
     ASSERT_TRUE(testdata::WriteFile(path, before));
     const timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -131,7 +131,7 @@ TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     ASSERT_EQ(st.st_mtim.tv_sec, 1000000000) << context;
     ASSERT_EQ(st.st_mtim.tv_nsec, 5) << context;
-    const size_t at = size - driver::TailSize + offset;
+    const size_t at = size - store::TailSize + offset;
     for (size_t i = 0; i < after.size(); ++i) {
       if (i >= at && i < at + config::RecordSize) continue;
       ASSERT_EQ(after[i], before[i]) << "byte " << i << " outside the record; " << context;

@@ -101,6 +101,12 @@ Failure SaveUnderLimit(store::LoadedFile& file, const config::ConfigRecord& reco
 
 // A program started with its standard descriptors closed: the file must not
 // become its standard output or error, which the exit report writes to.
+TEST(FindRecord, TooFewBytesForAnyRecord) {
+  const uint8_t none[20] = {};
+  EXPECT_FALSE(store::FindRecord(none, 0).has_value());
+  EXPECT_FALSE(store::FindRecord(none, sizeof none).has_value());
+}
+
 TEST(Load, NeverTakesAStandardDescriptor) {
   Scene scene;
   testdata::WriteFile(scene.Path, scene.Original);

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/store.h"
+#include "text/text.h"
 
-namespace store {
+namespace text {
 namespace {
 
 bool Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -90,4 +90,4 @@ std::string CutName(std::string_view name, size_t maxBytes, bool utf8) {
   return std::string(name.substr(0, cut));
 }
 
-}  // namespace store
+}  // namespace text

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/store.h"
+#include "text/text.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(PrintableName, ControlCharactersBecomeQuestionMarks) {
        "b\xE9",
        false, "a?b\xE9"},
   };
-  for (const auto& c : cases) EXPECT_EQ(store::PrintableName(c.In, c.Utf8), c.Out) << c.What;
+  for (const auto& c : cases) EXPECT_EQ(text::PrintableName(c.In, c.Utf8), c.Out) << c.What;
 }
 
 TEST(CutName, NeverSplitsACharacter) {
@@ -72,13 +72,43 @@ TEST(CutName, NeverSplitsACharacter) {
       {"outside UTF-8 bytes are cut anywhere", a78 + "\xC3\xA9", false, a78 + "\xC3"},
       {"stray continuation bytes are no character", a76 + "\x80\x80\x80\x80", true, a76 + "\x80\x80\x80"},
   };
-  for (const auto& c : cases) EXPECT_EQ(store::CutName(c.In, 79, c.Utf8), c.Out) << c.What;
+  for (const auto& c : cases) EXPECT_EQ(text::CutName(c.In, 79, c.Utf8), c.Out) << c.What;
 }
 
-TEST(FindRecord, TooFewBytesForAnyRecord) {
-  const uint8_t none[20] = {};
-  EXPECT_FALSE(store::FindRecord(none, 0).has_value());
-  EXPECT_FALSE(store::FindRecord(none, sizeof none).has_value());
+TEST(ConvertAddress, DecimalOrDollarHexWithinThirtyTwoBits) {
+  struct Case {
+    const char* Text;
+    int32_t Value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"1234", 1234},
+      {"+1234", 1234},
+      {"-16", -16},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", INT32_MIN},
+      {"$100000000", 0},
+      {"", 0},
+      {"+", 0},
+      {"$", 0},
+      {"12a", 0},
+      {"0x10", 0},
+      {"$G", 0},
+      {"--1", 0},
+      {"99999999999999999999", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::ConvertAddress(c.Text), c.Value) << c.Text;
+}
+
+TEST(Utf8Codeset, AnySpellingOfUtf8AndNothingElse) {
+  for (const char* yes : {"UTF-8", "utf8", "UTF8", "utf_8"}) EXPECT_TRUE(text::Utf8Codeset(yes)) << yes;
+  for (const char* no : {"ANSI_X3.4-1968", "ISO-8859-1", "UTF-16", ""}) EXPECT_FALSE(text::Utf8Codeset(no)) << no;
+  EXPECT_FALSE(text::Utf8Codeset(nullptr));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "store/store.h"
+#include "text/text.h"
 
-namespace store {
+namespace text {
 
 int32_t ConvertAddress(std::string_view text) {
   bool negative = false;
@@ -34,4 +34,4 @@ int32_t ConvertAddress(std::string_view text) {
   return static_cast<int32_t>(bits);
 }
 
-}  // namespace store
+}  // namespace text
