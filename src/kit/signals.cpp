@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <vector>
 
 namespace kit {
 namespace {
 
-constexpr int kFatal[] = {
+constexpr int kFatalClassic[] = {
     SIGQUIT,   SIGILL,    SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
@@ -26,9 +28,26 @@ constexpr int kFatal[] = {
     SIGSYS,
 };
 
+// The real-time signals end a process by default too. SIGRTMIN is known
+// only at run time: the C library keeps the first few for itself.
+const std::vector<int>& Fatal() {
+  static const std::vector<int> all = [] {
+    std::vector<int> s(std::begin(kFatalClassic), std::end(kFatalClassic));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) s.push_back(sig);
+    return s;
+  }();
+  return all;
+}
+
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> resized{false};
 std::atomic<bool> continued{false};
+// Set while the signals held over a write are let through: they end the
+// program through its report, as SIGTERM does, so that it says what was
+// written.
+std::atomic<bool> releasingHold{false};
+int holdDepth = 0;
+sigset_t maskBeforeHold;
 int wakePipe[2] = {-1, -1};
 bool installed = false;
 
@@ -51,10 +70,12 @@ void Wake() {
   }
 }
 
+// Every other signal waits while a handler runs, so that none can cut the
+// terminal's restore short.
 void Handle(int sig, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  sigfillset(&sa.sa_mask);
   sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
 }
@@ -77,6 +98,10 @@ void OnResize(int) {
 // The default action comes once the handler returns, as the signal is
 // blocked while it runs; a fault re-executes the faulting instruction.
 void OnFatal(int sig) {
+  if (releasingHold.load()) {
+    OnTerminating(sig);
+    return;
+  }
   EmergencyRestore();
   Handle(sig, SIG_DFL, 0);
   raise(sig);
@@ -122,7 +147,7 @@ void OnTerminate() {
 
 }  // namespace
 
-std::span<const int> FatalSignals() { return kFatal; }
+std::span<const int> FatalSignals() { return Fatal(); }
 
 void InstallSignalHandlers() {
   if (installed) return;
@@ -139,7 +164,7 @@ void InstallSignalHandlers() {
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
-  for (int sig : kFatal) Handle(sig, OnFatal);
+  for (int sig : Fatal()) Handle(sig, OnFatal);
   for (int sig : {SIGPIPE, SIGXFSZ}) Handle(sig, SIG_IGN, 0);
   previousTerminate = std::set_terminate(OnTerminate);
 }
@@ -185,14 +210,18 @@ void EmergencyRestore() {
 }
 
 void HoldSignals(bool hold) {
-  static sigset_t before;
   if (hold) {
+    if (holdDepth++ > 0) return;
     sigset_t all;
     sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-  } else {
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    sigprocmask(SIG_BLOCK, &all, &maskBeforeHold);
+    return;
   }
+  if (holdDepth == 0 || --holdDepth > 0) return;
+  // Whatever is pending is handled before the mask call returns.
+  releasingHold = true;
+  sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr);
+  releasingHold = false;
 }
 
 }  // namespace kit

@@ -1,8 +1,9 @@
 // Signals, without curses. SIGINT, SIGTERM and SIGHUP only record themselves
 // (and wake the key wait), so that the program ends through its normal path
 // at a safe point; SIGWINCH marks a resize; every other signal whose default
-// ends the process gives the terminal back, then ends it as that signal
-// would have. SIGPIPE and SIGXFSZ are ignored: the write that caused them
+// ends the process (the real-time ones too) gives the terminal back, then
+// ends it as that signal would have; each handler runs with every other
+// signal blocked. SIGPIPE and SIGXFSZ are ignored: the write that caused them
 // fails and is handled. SIGTSTP gives the terminal back, stops, and on
 // continuing marks the screen for a repaint. An uncaught exception gives the
 // terminal back too.
@@ -49,7 +50,11 @@ void EmergencyRestore();
 
 // With true, every signal waits; with false, the mask is as before and
 // what came meanwhile acts: for a write that must not be cut short (the
-// store's save window). Not nested.
+// store's save window). With the handlers installed, a signal that would
+// have ended the program at once is recorded instead, as SIGTERM is
+// (PendingSignal), so that the program reports what it wrote before it
+// ends. Nests: only the last release lets signals through; a release
+// without a hold does nothing.
 void HoldSignals(bool hold);
 
 }  // namespace kit

@@ -336,8 +336,14 @@ std::vector<int> EndingSignals() {
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, PtySignalTest, ::testing::ValuesIn(EndingSignals()),
-                         [](const ::testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
+// The C library has no abbreviation for the real-time signals.
+std::string SignalName(const ::testing::TestParamInfo<int>& p) {
+  if (p.param < SIGRTMIN) return sigabbrev_np(p.param);
+  if (p.param == SIGRTMAX) return "RTMAX";
+  return p.param == SIGRTMIN ? "RTMIN" : "RTMIN_plus_" + std::to_string(p.param - SIGRTMIN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PtySignalTest, ::testing::ValuesIn(EndingSignals()), SignalName);
 
 // A terminal type that cannot move the cursor is refused before the terminal
 // is taken over: one plain line naming TERM, and the code for no terminal.

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -389,34 +393,21 @@ TEST_F(MouseFixture, QuickSecondPressSwallowedButStillHeld) {
 
 // ---- Signals and the exit report ----
 
-TEST(Signals, RecordedFirstOneWinsAndWakeTheWait) {
-  InstallSignalHandlers();
-  InstallSignalHandlers();  // a second call changes nothing
-  DrainSignalWake();
-  raise(SIGTERM);
-  raise(SIGINT);
-  EXPECT_EQ(PendingSignal(), SIGTERM);
-  char b;
-  EXPECT_EQ(read(SignalWakeFd(), &b, 1), 1);
-  DrainSignalWake();
-  EXPECT_EQ(read(SignalWakeFd(), &b, 1), -1);  // drained and non-blocking
-
-  EXPECT_FALSE(TakeResize());
-  raise(SIGWINCH);
-  EXPECT_TRUE(TakeResize());
-  EXPECT_FALSE(TakeResize());
-}
-
 // Runs body in a child whose standard output is a pipe; returns what it
-// wrote and how it ended.
-std::pair<std::string, int> InChild(void (*body)()) {
+// wrote (and with withErrors its standard error, on the same pipe) and how
+// it ended.
+std::pair<std::string, int> InChild(void (*body)(), bool withErrors = false) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
+  std::fflush(nullptr);  // or the child writes what the test has buffered
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
-    freopen("/dev/null", "w", stderr);  // the runtime's own last words
+    if (withErrors)
+      dup2(fds[1], STDERR_FILENO);
+    else
+      freopen("/dev/null", "w", stderr);  // the runtime's own last words
     body();
     _exit(0);
   }
@@ -428,6 +419,29 @@ std::pair<std::string, int> InChild(void (*body)()) {
   int status = 0;
   waitpid(pid, &status, 0);
   return {out, status};
+}
+
+// In a child, as every test of the handlers: what a signal records lasts as
+// long as the process.
+TEST(Signals, RecordedFirstOneWinsAndWakeTheWait) {
+  const auto [out, status] = InChild([] {
+    InstallSignalHandlers();
+    InstallSignalHandlers();  // a second call changes nothing
+    DrainSignalWake();
+    raise(SIGTERM);
+    raise(SIGINT);
+    char b;
+    const ssize_t woken = read(SignalWakeFd(), &b, 1);
+    DrainSignalWake();
+    const ssize_t drained = read(SignalWakeFd(), &b, 1);  // drained and non-blocking
+    const bool before = TakeResize();
+    raise(SIGWINCH);
+    const bool resized = TakeResize(), again = TakeResize();
+    std::printf("%d %zd %zd %d %d %d", PendingSignal(), woken, drained, before, resized, again);
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(out, std::to_string(SIGTERM) + " 1 -1 0 1 0");
+  EXPECT_EQ(status, 0);
 }
 
 TEST(Signals, FatalSignalGivesTheTerminalBackThenDies) {
@@ -452,6 +466,174 @@ TEST(Signals, UncaughtExceptionGivesTheTerminalBackOnce) {
   EXPECT_EQ(out, "<restored>");
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
+}
+
+// The runtime's "terminate called" line lands on the shell's screen, not on
+// the program's, which would wipe it.
+TEST(Signals, TerminateGivesTheTerminalBackBeforeTheRuntimeSpeaks) {
+  const auto [out, status] = InChild(
+      [] {
+        InstallSignalHandlers();
+        SetEmergencyRestore("<restored>", nullptr);
+        std::terminate();
+      },
+      true);
+  const size_t restored = out.find("<restored>"), words = out.find("terminate called");
+  ASSERT_NE(restored, std::string::npos) << out;
+  ASSERT_NE(words, std::string::npos) << out;
+  EXPECT_LT(restored, words) << out;
+  EXPECT_EQ(out.find("<restored>", restored + 1), std::string::npos) << out;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+}
+
+// Whether pid is asleep inside the handler of sig, which blocks sig while it
+// runs; polled, as the child gives no sign of its own from there.
+bool AsleepInHandler(pid_t pid, int sig) {
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line, state;
+    unsigned long long blocked = 0;
+    while (std::getline(status, line)) {
+      if (line.starts_with("State:")) state = line.substr(6);
+      if (line.starts_with("SigBlk:")) blocked = std::stoull(line.substr(7), nullptr, 16);
+    }
+    if (state.find('S') != std::string::npos && (blocked >> (sig - 1) & 1)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// A second signal while the restore is being written waits for it: the
+// write is held up by a full pipe, and the second signal comes meanwhile.
+TEST(Signals, SecondSignalCannotCutTheRestoreShort) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string restore(400, 'R');
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    InstallSignalHandlers();
+    SetEmergencyRestore(restore, nullptr);
+    fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'f');
+    while (write(STDOUT_FILENO, filler.data(), filler.size()) > 0) {
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, 0);
+    raise(SIGUSR1);
+    _exit(0);
+  }
+  close(out[1]);
+  ASSERT_TRUE(AsleepInHandler(pid, SIGUSR1)) << "the child never blocked in its restore";
+  kill(pid, SIGUSR2);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(got.ends_with(restore)) << "restore cut short";
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+}
+
+// How sig ends a child that has done nothing about it: 0 when it does not.
+int DefaultEnd(int sig) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return 0;
+  }
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// Every signal that ends a process by default and that a handler can be
+// installed for (all but KILL and the C library's own) is found by trying
+// each number, not from a list: the terminal is given back before it ends
+// the program, or it is recorded for the normal end, or (PIPE, XFSZ) it is
+// ignored and the failing write reports.
+TEST(Signals, EverySignalThatWouldEndTheProgramGivesTheTerminalBackFirst) {
+  static int raised;
+  int tried = 0;
+  for (raised = 1; raised <= SIGRTMAX; ++raised) {
+    struct sigaction current {};
+    if (raised == SIGKILL || sigaction(raised, nullptr, &current) != 0) continue;
+    if (DefaultEnd(raised) != raised) continue;
+    ++tried;
+    const auto [out, status] = InChild([] {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      InstallSignalHandlers();
+      SetEmergencyRestore("<restored>", nullptr);
+      raise(raised);
+      std::printf("went on, %d pending", PendingSignal());
+      std::fflush(stdout);
+    });
+    const std::string name = sigabbrev_np(raised) ? sigabbrev_np(raised) : "RTMIN+" + std::to_string(raised - SIGRTMIN);
+    if (raised == SIGINT || raised == SIGTERM || raised == SIGHUP) {
+      EXPECT_EQ(out, "went on, " + std::to_string(raised) + " pending") << name;
+    } else if (raised == SIGPIPE || raised == SIGXFSZ) {
+      EXPECT_EQ(out, "went on, 0 pending") << name;
+    } else {
+      EXPECT_EQ(out, "<restored>") << name;
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == raised) << name << ": " << status;
+    }
+  }
+  EXPECT_GE(tried, 20 + SIGRTMAX - SIGRTMIN) << "too few signals found: the search sees nothing";
+}
+
+// A signal that comes while a write is held does not end the program when
+// the hold ends, but waits for it to report, as SIGTERM does.
+TEST(Signals, SignalsHeldOverAWriteAreRecordedNotFatal) {
+  for (const int sig : {SIGUSR1, SIGQUIT, SIGRTMIN + 5, SIGALRM, SIGTERM}) {
+    static int raised;
+    raised = sig;
+    const auto [out, status] = InChild([] {
+      InstallSignalHandlers();
+      SetEmergencyRestore("<restored>", nullptr);
+      HoldSignals(true);
+      raise(raised);
+      HoldSignals(false);
+      std::printf("went on, %d pending", PendingSignal());
+      std::fflush(stdout);
+    });
+    EXPECT_EQ(out, "went on, " + std::to_string(sig) + " pending") << sig;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig << ": " << status;
+  }
+}
+
+TEST(Signals, HoldsNest) {
+  const auto [out, status] = InChild([] {
+    InstallSignalHandlers();
+    HoldSignals(true);
+    HoldSignals(true);
+    raise(SIGTERM);
+    HoldSignals(false);
+    std::printf("%d ", PendingSignal());
+    HoldSignals(false);
+    std::printf("%d ", PendingSignal());
+    HoldSignals(false);  // unmatched: changes nothing
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    std::printf("%d", sigismember(&mask, SIGINT));
+    std::fflush(stdout);
+  });
+  EXPECT_EQ(out, "0 " + std::to_string(SIGTERM) + " 0");
+  EXPECT_EQ(status, 0);
 }
 
 TEST(Signals, NothingIsWrittenOnceTheTerminalIsBack) {
