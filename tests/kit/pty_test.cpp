@@ -278,6 +278,28 @@ TEST_F(PtyTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_TRUE(end->ModesKept);
 }
 
+// The restore is armed again when the terminal is taken again: a signal
+// after the continue still gives it back.
+TEST_F(PtyTest, SignalAfterStopAndContinueStillGivesTheTerminalBack) {
+  PtyJob job(dir_);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  job.Signal(SIGTSTP);
+  const auto stopped = job.Next();
+  ASSERT_TRUE(stopped && stopped->Stopped);
+  const size_t resume = job.Mark();
+  job.Continue();
+  ASSERT_TRUE(job.WaitFor(MenuText, resume)) << "no repaint on continue";
+  const size_t at = job.Mark();
+  job.Signal(SIGQUIT);
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  ASSERT_TRUE(WIFSIGNALED(end->Status)) << end->Status;
+  EXPECT_EQ(WTERMSIG(end->Status), SIGQUIT);
+  EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
+  ExpectGivenBack(job.Output().substr(at));
+  EXPECT_TRUE(FileUntouched());
+}
+
 // A stop that cannot be caught gives nothing back; continued, the program
 // takes the terminal again from the shell and repaints.
 TEST_F(PtyTest, ContinueAfterUncaughtStopTakesTheTerminalAgain) {
