@@ -141,6 +141,55 @@ TEST_F(SaveTest, ASignalDuringTheLockWaitEndsAsTheSignal) {
   EXPECT_EQ(testdata::ReadFile(path), original);
 }
 
+// Any signal that would end the program, sent while the record is being
+// written, waits for the save and then ends it through the report, which
+// says what was written: a caller takes an exit by the signal for "nothing
+// stored". The whole program in a child, as the signal stays recorded.
+TEST_F(SaveTest, ASignalDuringTheWriteEndsThroughTheReportOfTheSave) {
+  static int sent;
+  struct Signalled : FaultyFiles {
+    int WriteAt(int h, int64_t offset, const uint8_t* b, size_t n, size_t& written) override {
+      raise(sent);
+      return FaultyFiles::WriteAt(h, offset, b, n, written);
+    }
+  };
+  for (const int sig : {SIGUSR1, SIGQUIT, SIGRTMIN + 5, SIGTERM}) {
+    sent = sig;
+    SCOPED_TRACE(sig);
+    testdata::WriteFile(path, original);
+    drivertest::SetModificationTime(path, 1500000000, 987654321);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      kit::InstallSignalHandlers();
+      Signalled signalled;
+      Program fresh{signalled};
+      for (uint8_t k : {uint8_t{'b'}, uint8_t{'h'} /* EBCDIC Translation */, kit::key::Escape, uint8_t{'d'}})
+        fresh.Keys.Add(k);
+      const int code = fresh.Start({path});
+      const std::string line = fresh.Setup.ReportLine;
+      [[maybe_unused]] auto n = write(report[1], line.data(), line.size());
+      _exit(code);
+    }
+    close(report[1]);
+    std::string line;
+    char buf[256];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) line.append(buf, static_cast<size_t>(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(line, path + " Changes Saved");
+    auto expected = original;
+    expected[5000 - 450 + 120 + config::field::EbcdicTranslation.Offset] ^= 1;
+    EXPECT_EQ(testdata::ReadFile(path), expected);
+    EXPECT_EQ(drivertest::ModificationTime(path).tv_nsec, 987654321);
+  }
+}
+
 TEST(MemorySave, WritesThe137BytesAtTheAddressAndNothingElse) {
   ScratchDir dir;
   const std::string image = dir.File("memory");
