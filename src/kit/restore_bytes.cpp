@@ -31,4 +31,14 @@ std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion) {
   return out;
 }
 
+std::string AnsiRestoreBytes() {
+  Capabilities xterm;
+  xterm.MouseKey = "\033[<";
+  xterm.KeypadOff = "\033[?1l\033>";
+  xterm.PlainVideo = "\033[m";
+  xterm.NormalCursor = "\033[?25h";
+  xterm.NormalScreen = "\033[?1049l";
+  return EmergencyRestoreBytes(xterm, true);
+}
+
 }  // namespace kit

@@ -12,6 +12,11 @@ namespace kit {
 // motion: whether any-motion reports were asked for.
 std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion);
 
+// The same without a description, for a caller whose child was killed
+// with the terminal: what xterm and the terminals that copy it take back,
+// as private modes that the other ANSI terminals ignore.
+std::string AnsiRestoreBytes();
+
 // A terminfo string as sent: its padding ("$<5>", "$<2*/>") dropped, as
 // nobody waits in a signal handler.
 std::string WithoutPadding(const std::string& cap);

@@ -2,195 +2,416 @@
 // to call the setup:
 //   1. share a memory image with it: a file (here under /dev/shm) holding
 //      the live record at the address's low 20 bits, named by VOK_MEMORY;
-//   2. start it as `voksetup XEQ*SET ADDRESS` in the same terminal;
+//   2. start it as `voksetup XEQ*SET ADDRESS` in the same terminal, passing
+//      on every signal that would end the caller, and wait for it;
 //   3. read the answer from its exit code (0 unchanged, 1 saved, anything
 //      else a failure) and, after 1, the record from the image.
-//
-//   vokcall [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/config_record.h"
+#include "kit/restore_bytes.h"
+#include "kit/signals.h"
 #include "store/store.h"
 #include "text/text.h"
 
 namespace {
 
-int Usage(const char* self, FILE* to = stderr) {
-  std::fprintf(to, "usage: %s [--setup PATH] [--image PATH] [--size BYTES] [--record FILE] [--keep] ADDRESS\n", self);
-  return 2;
+constexpr int BadCommandLine = 2;
+// Ample room for a record at any address's low 20 bits; a typing slip does
+// not fill /dev/shm.
+constexpr uint64_t MaxImageSize = uint64_t{16} * 1024 * 1024;
+constexpr uint64_t DefaultImageSize = uint64_t{64} * 1024;
+
+const char* self = "vokcall";
+
+int Usage(FILE* to = stderr) {
+  std::fprintf(to,
+               "usage: %s [--setup PATH] [--image PATH [--existing]] [--size BYTES] [--record FILE] [--keep] "
+               "ADDRESS\n",
+               self);
+  return BadCommandLine;
 }
 
-int Help(const char* self) {
-  Usage(self, stdout);
-  std::fputs(
+int Help() {
+  Usage(stdout);
+  std::printf(
       "Plays the editor: puts a record at ADDRESS of a new memory image, starts\n"
       "`voksetup XEQ*SET ADDRESS` on it with VOK_MEMORY set, then prints the exit\n"
       "code and the bytes of the record that changed.\n"
       "  --setup PATH   the setup program (default: voksetup beside vokcall, or PATH)\n"
-      "  --image PATH   the image file (default: a new one under /dev/shm, removed after)\n"
-      "  --size BYTES   the image's size (default: 64 KiB or enough for the record)\n"
-      "  --record FILE  the 137 bytes to put there (default: the factory record)\n"
-      "  --keep         keep the image afterwards\n"
-      "Exits with the setup's exit code, 2 when it cannot prepare the image.\n"
+      "  --image PATH   the image, made as a new file (default: one under /dev/shm);\n"
+      "                 a name that exists is refused\n"
+      "  --existing     use the existing image PATH as it is: never shortened,\n"
+      "                 lengthened or removed\n"
+      "  --size BYTES   a new image's length, decimal or 0x hex, from the record's\n"
+      "                 end to %llu (default: 64 KiB or enough for the record)\n"
+      "  --record FILE  the 137 bytes to put there (default: the factory record;\n"
+      "                 in an existing image, the bytes it holds)\n"
+      "  --keep         keep a new image afterwards\n"
+      "Exits with the setup's exit code, 128 + N when signal N ended it, 2 when\n"
+      "the command line is wrong or the image cannot be made.\n"
       "See vokcall(1) and voksetup(1).\n",
-      stdout);
-  return std::fflush(stdout) == 0 ? 0 : 2;
+      static_cast<unsigned long long>(MaxImageSize));
+  return std::fflush(stdout) == 0 ? 0 : BadCommandLine;
+}
+
+int Version() {
+  std::printf("vokcall %s\n", VOK_VERSION);
+  return std::fflush(stdout) == 0 ? 0 : BadCommandLine;
+}
+
+// Names from the command line, shown without their control characters.
+std::string Shown(const std::string& name) { return text::PrintableName(name, text::Utf8Locale()); }
+
+// A whole number of bytes: decimal, or hexadecimal after 0x; no sign, no
+// exponent, nothing after it.
+std::optional<uint64_t> WholeNumber(const std::string& s) {
+  const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  const std::string digits = hex ? s.substr(2) : s;
+  if (digits.empty()) return std::nullopt;
+  uint64_t n = 0;
+  for (const char c : digits) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+    if (!digit && !(hex && std::isxdigit(static_cast<unsigned char>(c)))) return std::nullopt;
+    const uint64_t d = digit ? uint64_t(c - '0') : uint64_t(std::tolower(c) - 'a' + 10);
+    const uint64_t base = hex ? 16 : 10;
+    if (n > (UINT64_MAX - d) / base) return std::nullopt;
+    n = n * base + d;
+  }
+  return n;
 }
 
 std::string SetupBesideUs() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n > 0) {
-    std::string dir(self, static_cast<size_t>(n));
+    std::string dir(exe, static_cast<size_t>(n));
     dir.erase(dir.rfind('/') + 1);
     if (access((dir + "voksetup").c_str(), X_OK) == 0) return dir + "voksetup";
   }
   return "voksetup";  // from PATH
 }
 
-// The setup, while it runs: a signal meant for the caller reaches it, so
-// that it gives the terminal back, and the caller waits for it to end.
-volatile pid_t runningSetup = 0;
+// ---- Signals: while the setup runs, every one that would end the caller
+// is passed on to it; the caller waits for it and cleans up after.
 
-void PassOn(int sig) {
+volatile sig_atomic_t runningSetup = 0;
+volatile sig_atomic_t pendingSignal = 0;
+
+// The signals passed on: all that end a process by default and can be
+// caught. PIPE and XFSZ end nothing here: the write they stand for fails.
+std::vector<int> PassedSignals() {
+  std::vector<int> all = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+  for (const int sig : kit::FatalSignals()) all.push_back(sig);
+  return all;
+}
+
+bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP; }
+
+void OnSignal(int sig, siginfo_t* info, void*) {
+  const int saved = errno;
+  if (IsFault(sig) && info->si_code > 0) {
+    // Our own fault, not a signal sent: the setup is asked to end, and the
+    // faulting instruction, run again, ends us.
+    if (runningSetup > 0) kill(runningSetup, SIGTERM);
+    signal(sig, SIG_DFL);
+    errno = saved;
+    return;
+  }
   if (runningSetup > 0) kill(runningSetup, sig);
+  if (sig != SIGPIPE && sig != SIGXFSZ && pendingSignal == 0) pendingSignal = sig;
+  errno = saved;
 }
 
-void Handle(int sig, void (*handler)(int)) {
+void InstallPassOn() {
   struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
+  sa.sa_sigaction = OnSignal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;  // no restart: a write to a stuck terminal gives way
+  for (const int sig : PassedSignals()) sigaction(sig, &sa, nullptr);
 }
 
-// Names from the command line, shown without their control characters.
-std::string Shown(const std::string& name) { return text::PrintableName(name, text::Utf8Locale()); }
+// In the setup's process before the exec: the signals as the caller found
+// them, so that the setup installs its own.
+void DefaultSignals(const sigset_t& mask) {
+  for (const int sig : PassedSignals()) signal(sig, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// Ends the caller as the signal that asked it to would have.
+[[noreturn]] void EndBySignal(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+// ---- The terminal, shared with the setup: its modes as they were when the
+// setup started, given back when the setup ended by a signal, which may have
+// been one it could not catch.
+
+struct SharedTerminal {
+  termios Modes{};
+  bool HaveModes = false;
+};
+
+SharedTerminal TerminalBeforeSetup() {
+  SharedTerminal t;
+  t.HaveModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &t.Modes) == 0;
+  return t;
+}
+
+void GiveTerminalBack(const SharedTerminal& t) {
+  // Only the terminal's owner: a caller in the background leaves it alone.
+  if (!t.HaveModes || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  const char* type = std::getenv("TERM");
+  if (isatty(STDOUT_FILENO) && type != nullptr && *type != '\0' && std::strcmp(type, "dumb") != 0) {
+    // Then the report on a line of its own, below whatever a terminal
+    // without a second screen still shows of the setup's.
+    const std::string bytes = kit::AnsiRestoreBytes() + "\r\n\033[J";
+    [[maybe_unused]] auto n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+  }
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &t.Modes);
+}
+
+// ---- The image.
+
+struct Image {
+  std::string Path;
+  int Fd = -1;
+  bool Made = false;  // by us: removed at the end unless kept
+  uint64_t Length = 0;
+};
+
+// Removes the image we made, only while its name still leads to it.
+int RemoveImage(const Image& image) {
+  struct stat named {
+  }, held{};
+  if (lstat(image.Path.c_str(), &named) != 0) return errno;
+  if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
+  return unlink(image.Path.c_str()) == 0 ? 0 : errno;
+}
+
+// Writes the record through a shared mapping, which cannot lengthen the
+// file: were the image cut short meanwhile, the write would fault instead.
+bool PutRecord(const Image& image, uint32_t offset, const config::ConfigRecord& record) {
+  const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
+  const uint32_t start = offset / page * page;
+  const size_t length = offset - start + config::RecordSize;
+  void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, image.Fd, start);
+  if (map == MAP_FAILED) return false;
+  record.CopyTo(static_cast<uint8_t*>(map) + (offset - start));
+  return munmap(map, length) == 0;
+}
+
+// The record as the image holds it; none when the image no longer reaches
+// its end.
+std::optional<config::ConfigRecord> ReadRecord(const Image& image, uint32_t offset) {
+  config::ConfigRecord r;
+  if (pread(image.Fd, r.Bytes.data(), config::RecordSize, offset) != static_cast<ssize_t>(config::RecordSize))
+    return std::nullopt;
+  return r;
+}
+
+struct Options {
+  std::string Setup, ImagePath, Record, Address, SizeText;
+  std::optional<uint64_t> Size;
+  bool Existing = false, Keep = false;
+};
+
+// Refused in words on standard error, with the code for a bad command line.
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", self, why.c_str());
+  return BadCommandLine;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
-  std::string setupPath, imagePath, recordPath, address;
-  size_t size = 0;
-  bool keep = false;
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Help();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return Version();
+  Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
-    if (a == "--help" && argc == 2) return Help(argv[0]);
-    if (a == "--setup" && more)
-      setupPath = argv[++i];
-    else if (a == "--image" && more)
-      imagePath = argv[++i];
-    else if (a == "--size" && more)
-      size = std::strtoull(argv[++i], nullptr, 0);
-    else if (a == "--record" && more)
-      recordPath = argv[++i];
-    else if (a == "--keep")
-      keep = true;
-    else if (address.empty() && (a.empty() || a[0] != '-' || (a.size() > 1 && (a[1] == '$' || isdigit(a[1])))))
-      address = a;
-    else
-      return Usage(argv[0]);
+    if (a == "--setup" && more) {
+      o.Setup = argv[++i];
+    } else if (a == "--image" && more) {
+      o.ImagePath = argv[++i];
+    } else if (a == "--existing") {
+      o.Existing = true;
+    } else if (a == "--size" && more) {
+      o.SizeText = argv[++i];
+      o.Size = WholeNumber(o.SizeText);
+      if (!o.Size)
+        return Refuse("--size " + Shown(o.SizeText) + ": not a whole number of bytes (decimal, or hex after 0x)");
+    } else if (a == "--record" && more) {
+      o.Record = argv[++i];
+    } else if (a == "--keep") {
+      o.Keep = true;
+    } else if (o.Address.empty() &&
+               (a.empty() || a[0] != '-' || (a.size() > 1 && (a[1] == '$' || std::isdigit(a[1]) != 0)))) {
+      o.Address = a;
+    } else {
+      return Usage();
+    }
   }
-  if (address.empty()) return Usage(argv[0]);
-  if (setupPath.empty()) setupPath = SetupBesideUs();
+  if (o.Address.empty()) return Usage();
+  if (o.Existing && o.ImagePath.empty()) return Refuse("--existing needs the image's name (--image PATH)");
+  if (o.Existing && o.Size) return Refuse("--size is for a new image: an existing one keeps its length");
+  if (o.Setup.empty()) o.Setup = SetupBesideUs();
 
   // The address as the setup will read it.
-  const uint32_t offset = store::ImageOffset(address);
-  if (size == 0) size = std::max<size_t>(size_t{64} * 1024, offset + config::RecordSize);
+  const uint32_t offset = store::ImageOffset(o.Address);
+  const uint64_t end = uint64_t{offset} + config::RecordSize;
+  if (o.Size && (*o.Size < end || *o.Size > MaxImageSize))
+    return Refuse("--size " + Shown(o.SizeText) + ": an image for a record at " + std::to_string(offset) + " is from " +
+                  std::to_string(end) + " to " + std::to_string(MaxImageSize) + " bytes");
 
-  config::ConfigRecord record = config::CompiledInRecord();
-  if (!recordPath.empty()) {
-    FILE* f = std::fopen(recordPath.c_str(), "rb");
-    if (f == nullptr || std::fread(record.Bytes.data(), 1, config::RecordSize, f) != config::RecordSize) {
-      std::fprintf(stderr, "%s: %s: cannot read a 137-byte record\n", argv[0], Shown(recordPath).c_str());
-      return 2;
-    }
-    std::fclose(f);
+  std::optional<config::ConfigRecord> record;
+  if (!o.Record.empty()) {
+    config::ConfigRecord r;
+    FILE* f = std::fopen(o.Record.c_str(), "rb");
+    const bool read = f != nullptr && std::fread(r.Bytes.data(), 1, config::RecordSize, f) == config::RecordSize;
+    if (f != nullptr) std::fclose(f);
+    if (!read) return Refuse(Shown(o.Record) + ": cannot read a 137-byte record");
+    record = r;
+  } else if (!o.Existing) {
+    record = config::CompiledInRecord();
   }
 
-  int fd;
-  if (imagePath.empty()) {
+  // From here a signal that would end us is remembered, so that an image
+  // made is not left behind.
+  InstallPassOn();
+  Image image;
+  image.Path = o.ImagePath;
+  if (image.Path.empty()) {
     char name[] = "/dev/shm/vok-memory-XXXXXX";
-    fd = mkstemp(name);
-    if (fd < 0) {
+    image.Fd = mkostemp(name, O_CLOEXEC);
+    if (image.Fd < 0) {
       char fallback[] = "/tmp/vok-memory-XXXXXX";
       std::strcpy(name, fallback);
-      fd = mkstemp(name);
+      image.Fd = mkostemp(name, O_CLOEXEC);
     }
-    imagePath = name;
+    image.Path = name;
+    image.Made = image.Fd >= 0;
+  } else if (!o.Existing) {
+    // Only a new file: never one that is there, nor one a link leads to.
+    image.Fd = open(image.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    image.Made = image.Fd >= 0;
+    if (image.Fd < 0 && errno == EEXIST)
+      return Refuse(Shown(image.Path) + ": exists; an image is made as a new file (--existing uses this one)");
   } else {
-    fd = open(imagePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A device or a FIFO would block, or not be memory at all.
+    image.Fd = open(image.Path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   }
-  // An image made and not used is not left behind.
-  const auto giveUp = [&](const char* what) {
-    std::fprintf(stderr, "%s: %s: %s\n", argv[0], what, std::strerror(errno));
-    if (fd >= 0 && !keep) unlink(imagePath.c_str());
-    return 2;
+  const auto giveUp = [&](const std::string& why) {
+    const int err = errno;
+    if (image.Made) RemoveImage(image);
+    std::fprintf(stderr, "%s: %s: %s\n", self, Shown(image.Path).c_str(),
+                 why.empty() ? std::strerror(err) : why.c_str());
+    return BadCommandLine;
   };
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return giveUp(Shown(imagePath).c_str());
-  // The editor's memory: shared, so it sees what the setup writes.
-  auto* memory = static_cast<uint8_t*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-  if (memory == MAP_FAILED) return giveUp("mmap");
-  if (offset + config::RecordSize <= size) record.CopyTo(memory + offset);
-  const config::ConfigRecord before = record;
+  if (image.Fd < 0) return giveUp(errno == ELOOP ? "is a symbolic link, which is not followed" : "");
+  if (image.Made) {
+    image.Length = o.Size.value_or(std::max(DefaultImageSize, end));
+    if (ftruncate(image.Fd, static_cast<off_t>(image.Length)) != 0) return giveUp("");
+  } else {
+    struct stat st {};
+    if (fstat(image.Fd, &st) != 0) return giveUp("");
+    if (!S_ISREG(st.st_mode)) return giveUp("not a regular file");
+    image.Length = static_cast<uint64_t>(st.st_size);
+    if (image.Length < end)
+      return giveUp("is " + std::to_string(image.Length) + " bytes, too short for the record at " +
+                    std::to_string(offset));
+  }
+  if (record && !PutRecord(image, offset, *record)) return giveUp("");
+  const std::optional<config::ConfigRecord> before = ReadRecord(image, offset);
+  if (!before) return giveUp("cannot be read");
 
   std::fflush(stdout);
-  // As an editor's shell-out does: Ctrl-C and Ctrl-\ are the setup's alone,
-  // and a terminating signal is passed on rather than leaving the setup
-  // behind on the terminal and the image in /dev/shm.
-  Handle(SIGINT, SIG_IGN);
-  Handle(SIGQUIT, SIG_IGN);
-  for (int sig : {SIGTERM, SIGHUP}) Handle(sig, PassOn);
+  // The setup is known to the handler before any signal can reach it.
+  sigset_t all, mask;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &mask);
+  if (const int sig = pendingSignal; sig != 0) {
+    if (image.Made) RemoveImage(image);
+    EndBySignal(sig);
+  }
+  const SharedTerminal terminal = TerminalBeforeSetup();
   const pid_t child = fork();
   if (child == 0) {
-    Handle(SIGINT, SIG_DFL);
-    Handle(SIGQUIT, SIG_DFL);
-    setenv("VOK_MEMORY", imagePath.c_str(), 1);
-    execlp(setupPath.c_str(), setupPath.c_str(), "XEQ*SET", address.c_str(), static_cast<char*>(nullptr));
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], Shown(setupPath).c_str(), std::strerror(errno));
+    DefaultSignals(mask);
+    setenv("VOK_MEMORY", image.Path.c_str(), 1);
+    execlp(o.Setup.c_str(), o.Setup.c_str(), "XEQ*SET", o.Address.c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "%s: cannot start %s: %s\n", self, Shown(o.Setup).c_str(), std::strerror(errno));
     _exit(127);
   }
-  if (child < 0) return giveUp("fork");
-  runningSetup = child;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (child < 0) {
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    return giveUp("");
   }
+  runningSetup = child;
+  sigprocmask(SIG_SETMASK, &mask, nullptr);  // what came meanwhile is passed on now
+  // Waited for without reaping, so that its number is not another's by the
+  // time a signal is passed on.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  sigprocmask(SIG_BLOCK, &all, nullptr);
+  runningSetup = 0;
+  int status = 0;
+  waitpid(child, &status, 0);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (WIFSIGNALED(status)) GiveTerminalBack(terminal);
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 
-  std::printf("setup exit code %d\n", code);
-  std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, Shown(imagePath).c_str());
-  int changed = 0;
-  // The mapping past the end of an image that someone shortened is no
-  // memory at all: reading it would kill us with SIGBUS.
+  const std::optional<config::ConfigRecord> after = ReadRecord(image, offset);
   struct stat now {};
-  const bool present = fstat(fd, &now) == 0 && offset + config::RecordSize <= static_cast<uint64_t>(now.st_size);
-  if (offset + config::RecordSize <= size && !present)
-    std::printf("the image is now %lld bytes: the record is gone\n", static_cast<long long>(now.st_size));
-  if (offset + config::RecordSize <= size && present) {
+  const bool lengthKnown = fstat(image.Fd, &now) == 0;
+  const int removed = image.Made && !o.Keep ? RemoveImage(image) : -1;
+  close(image.Fd);
+
+  std::printf("setup exit code %d\n", code);
+  if (removed == 0)
+    std::printf("record at offset %u (0x%05X) of an image now removed\n", offset, offset);
+  else
+    std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, Shown(image.Path).c_str());
+  if (removed > 0) std::printf("the image could not be removed: %s\n", std::strerror(removed));
+  int changed = 0;
+  if (!after) {
+    std::printf("the image is now %lld bytes: the record is gone\n",
+                lengthKnown ? static_cast<long long>(now.st_size) : -1LL);
+  } else {
     for (size_t i = 0; i < config::RecordSize; ++i) {
-      if (memory[offset + i] == before[i]) continue;
-      std::printf("  byte +%zu: %u -> %u\n", i, before[i], memory[offset + i]);
+      if ((*after)[i] == (*before)[i]) continue;
+      std::printf("  byte +%zu: %u -> %u\n", i, (*before)[i], (*after)[i]);
       ++changed;
     }
+    std::printf(changed == 0 ? "record unchanged\n" : "%d byte(s) changed\n", changed);
   }
-  std::printf(changed == 0 ? "record unchanged\n" : "%d byte(s) changed\n", changed);
-  munmap(memory, size);
-  close(fd);
-  if (!keep) unlink(imagePath.c_str());
+  std::fflush(stdout);
   return code;
 }

@@ -335,11 +335,15 @@ test_memory_mode() {
 }
 
 # A signal to the caller, as a user kills the editor: the setup gets it too,
-# gives the terminal back, and the caller still removes its image.
+# gives the terminal back, and the caller still removes its image and ends
+# with the setup's status. A kill -9 of the setup gives nothing back: the
+# caller, on the same terminal, does.
 test_memory_mode_caller_signalled() {
-  local name
-  for name in TERM HUP; do
-    local d; d=$(fresh "memory-caller-$name")
+  local name target code
+  for name in TERM:caller:143 HUP:caller:129 USR1:caller RTMIN+5:caller KILL:setup; do
+    IFS=: read -r name target code <<< "$name"
+    [ -n "$code" ] || code=$((128 + $(kill -l "$name")))
+    local d; d=$(fresh "memory-$target-$name")
     e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
     e2e_wait_for "Color Selections" || return
     e2e_keys b Enter
@@ -347,12 +351,13 @@ test_memory_mode_caller_signalled() {
     local caller setup
     caller=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" vokcall)
     setup=$(pgrep -P "$caller" voksetup)
-    kill -"$name" "$caller"
-    e2e_wait_exit "$d" > /dev/null
-    e2e_check "caller SIG$name: the setup ended" bash -c "sleep 0.2; ! kill -0 $setup 2>/dev/null"
-    e2e_check "caller SIG$name: terminal given back" terminal_given_back
-    e2e_check "caller SIG$name: terminal sane" sane_terminal "$d"
-    e2e_check "caller SIG$name: image removed" [ ! -e "$d/image" ]
+    if [ "$target" = caller ]; then kill -s "$name" "$caller"; else kill -s "$name" "$setup"; fi
+    e2e_check "$target SIG$name: the caller's status" [ "$(e2e_wait_exit "$d")" = "$code" ]
+    e2e_check "$target SIG$name: the setup ended" bash -c "! kill -0 $setup 2>/dev/null"
+    e2e_check "$target SIG$name: terminal given back" terminal_given_back
+    e2e_check "$target SIG$name: terminal sane" sane_terminal "$d"
+    e2e_check "$target SIG$name: image removed" [ ! -e "$d/image" ]
+    e2e_check "$target SIG$name: reported" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code $code'"
   done
 }
 
