@@ -283,9 +283,10 @@ test_break_key() {
   e2e_check "break: terminal sane" sane_terminal "$d"
 }
 
-# Every signal whose default ends the process, sent while a screen is up
-# with a change made: the terminal is given back as tmux sees it, and the
-# file is untouched. INT, TERM and HUP end through the exit report with its
+# Every signal whose default ends the process (of the real-time ones the
+# first, one between and the last), sent while a screen is up with a change
+# made: the terminal is given back as tmux sees it, and the file is
+# untouched. INT, TERM and HUP end through the exit report with its
 # code; the others end as the signal itself does, so the shell sees it.
 terminal_given_back() {
   [ "$(tm display-message -p '#{alternate_on} #{mouse_any_flag} #{mouse_all_flag} #{cursor_flag}')" = "0 0 0 1" ]
@@ -293,7 +294,7 @@ terminal_given_back() {
 test_signals() {
   local sig name code line
   for sig in TERM:143:Terminated. HUP:129:"Hung up." INT:255:Break! \
-    QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM STKFLT XCPU VTALRM PROF IO PWR SYS; do
+    QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 ALRM STKFLT XCPU VTALRM PROF IO PWR SYS RTMIN RTMIN+5 RTMAX; do
     IFS=: read -r name code line <<< "$sig"
     [ -n "$code" ] || code=$((128 + $(kill -l "$name")))
     local d; d=$(fresh "signal-$name")
