@@ -209,6 +209,16 @@ void EmergencyRestore() {
   errno = saved;
 }
 
+void EndBySignal(int sig) {
+  Handle(sig, SIG_DFL, 0);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
 void HoldSignals(bool hold) {
   if (hold) {
     if (holdDepth++ > 0) return;

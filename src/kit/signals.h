@@ -48,6 +48,11 @@ void ClearEmergencyRestore();
 // async-signal-safe.
 void EmergencyRestore();
 
+// Ends the process as sig does by default, for a program that has cleaned
+// up after the signal that asked it to end: no handler, sig let through;
+// should sig's default not end it, with 128 + sig.
+[[noreturn]] void EndBySignal(int sig);
+
 // With true, every signal waits; with false, the mask is as before and
 // what came meanwhile acts: for a write that must not be cut short (the
 // store's save window). With the handlers installed, a signal that would

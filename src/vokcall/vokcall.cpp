@@ -156,17 +156,6 @@ void DefaultSignals(const sigset_t& mask) {
   sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
-// Ends the caller as the signal that asked it to would have.
-[[noreturn]] void EndBySignal(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t one;
-  sigemptyset(&one);
-  sigaddset(&one, sig);
-  sigprocmask(SIG_UNBLOCK, &one, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
 // ---- The terminal, shared with the setup: its modes as they were when the
 // setup started, given back when the setup ended by a signal, which may have
 // been one it could not catch.
@@ -358,7 +347,7 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &all, &mask);
   if (const int sig = pendingSignal; sig != 0) {
     if (image.Made) RemoveImage(image);
-    EndBySignal(sig);
+    kit::EndBySignal(sig);
   }
   const SharedTerminal terminal = TerminalBeforeSetup();
   const pid_t child = fork();

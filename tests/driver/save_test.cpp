@@ -5,6 +5,7 @@
 
 #include "kit/signals.h"
 
+#include "child_process.h"
 #include "driver_fixture.h"
 
 namespace {
@@ -158,28 +159,17 @@ TEST_F(SaveTest, ASignalDuringTheWriteEndsThroughTheReportOfTheSave) {
     SCOPED_TRACE(sig);
     testdata::WriteFile(path, original);
     drivertest::SetModificationTime(path, 1500000000, 987654321);
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(report[0]);
+    const auto [line, status] = testsupport::InChild([this] {
       kit::InstallSignalHandlers();
       Signalled signalled;
       Program fresh{signalled};
       for (uint8_t k : {uint8_t{'b'}, uint8_t{'h'} /* EBCDIC Translation */, kit::key::Escape, uint8_t{'d'}})
         fresh.Keys.Add(k);
       const int code = fresh.Start({path});
-      const std::string line = fresh.Setup.ReportLine;
-      [[maybe_unused]] auto n = write(report[1], line.data(), line.size());
+      const std::string report = fresh.Setup.ReportLine;
+      [[maybe_unused]] auto n = write(STDOUT_FILENO, report.data(), report.size());
       _exit(code);
-    }
-    close(report[1]);
-    std::string line;
-    char buf[256];
-    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) line.append(buf, static_cast<size_t>(n));
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    });
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(line, path + " Changes Saved");

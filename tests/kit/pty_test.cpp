@@ -236,6 +236,24 @@ class PtyTest : public ::testing::Test {
     EXPECT_EQ(bytes.find("\033[?1000h", motion), std::string::npos) << "a later request cancels any-motion";
   }
 
+  // Stops the job with sig and continues it once it is stopped; the mark
+  // of the continue once the menu is painted again, none when it is not.
+  static std::optional<size_t> StopAndContinue(PtyJob& job, int sig) {
+    job.Signal(sig);
+    const auto stopped = job.Next();
+    if (!stopped || !stopped->Stopped) {
+      ADD_FAILURE() << "not stopped by " << sig;
+      return std::nullopt;
+    }
+    const size_t resume = job.Mark();
+    job.Continue();
+    if (!job.WaitFor(MenuText, resume)) {
+      ADD_FAILURE() << "no repaint on continue";
+      return std::nullopt;
+    }
+    return resume;
+  }
+
   fs::path dir_;
   std::vector<uint8_t> original_;
 };
@@ -283,12 +301,7 @@ TEST_F(PtyTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 TEST_F(PtyTest, SignalAfterStopAndContinueStillGivesTheTerminalBack) {
   PtyJob job(dir_);
   ASSERT_TRUE(job.WaitFor(MenuText));
-  job.Signal(SIGTSTP);
-  const auto stopped = job.Next();
-  ASSERT_TRUE(stopped && stopped->Stopped);
-  const size_t resume = job.Mark();
-  job.Continue();
-  ASSERT_TRUE(job.WaitFor(MenuText, resume)) << "no repaint on continue";
+  ASSERT_TRUE(StopAndContinue(job, SIGTSTP));
   const size_t at = job.Mark();
   job.Signal(SIGQUIT);
   const auto end = job.Next();
@@ -305,13 +318,9 @@ TEST_F(PtyTest, SignalAfterStopAndContinueStillGivesTheTerminalBack) {
 TEST_F(PtyTest, ContinueAfterUncaughtStopTakesTheTerminalAgain) {
   PtyJob job(dir_);
   ASSERT_TRUE(job.WaitFor(MenuText));
-  job.Signal(SIGSTOP);
-  const auto stopped = job.Next();
-  ASSERT_TRUE(stopped && stopped->Stopped);
-  const size_t resume = job.Mark();
-  job.Continue();
-  ASSERT_TRUE(job.WaitFor(MenuText, resume)) << "no repaint on continue";
-  const size_t typed = job.Mark();
+  const auto continued = StopAndContinue(job, SIGSTOP);
+  ASSERT_TRUE(continued);
+  const size_t resume = *continued, typed = job.Mark();
   job.Type("\033[F");  // End: echoed back by a terminal left in the shell's modes
   ASSERT_TRUE(job.WaitFor("\033[?1049h", resume));
   EXPECT_FALSE(job.WaitFor("^[", typed, 300)) << "keys echoed: the terminal was not taken again";

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "kit/capabilities.h"
 #include "kit/colours.h"
 #include "kit/cp437.h"
@@ -393,33 +394,7 @@ TEST_F(MouseFixture, QuickSecondPressSwallowedButStillHeld) {
 
 // ---- Signals and the exit report ----
 
-// Runs body in a child whose standard output is a pipe; returns what it
-// wrote (and with withErrors its standard error, on the same pipe) and how
-// it ended.
-std::pair<std::string, int> InChild(void (*body)(), bool withErrors = false) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);  // or the child writes what the test has buffered
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    if (withErrors)
-      dup2(fds[1], STDERR_FILENO);
-    else
-      freopen("/dev/null", "w", stderr);  // the runtime's own last words
-    body();
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[256];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {out, status};
-}
+using testsupport::InChild;
 
 // In a child, as every test of the handlers: what a signal records lasts as
 // long as the process.
@@ -506,32 +481,23 @@ bool AsleepInHandler(pid_t pid, int sig) {
 // A second signal while the restore is being written waits for it: the
 // write is held up by a full pipe, and the second signal comes meanwhile.
 TEST(Signals, SecondSignalCannotCutTheRestoreShort) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const std::string restore(400, 'R');
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    InstallSignalHandlers();
-    SetEmergencyRestore(restore, nullptr);
-    fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
-    const std::string filler(4096, 'f');
-    while (write(STDOUT_FILENO, filler.data(), filler.size()) > 0) {
-    }
-    fcntl(STDOUT_FILENO, F_SETFL, 0);
-    raise(SIGUSR1);
-    _exit(0);
-  }
-  close(out[1]);
-  ASSERT_TRUE(AsleepInHandler(pid, SIGUSR1)) << "the child never blocked in its restore";
-  kill(pid, SIGUSR2);
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  static const std::string restore(400, 'R');
+  const auto [got, status] = InChild(
+      [] {
+        InstallSignalHandlers();
+        SetEmergencyRestore(restore, nullptr);
+        fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'f');
+        while (write(STDOUT_FILENO, filler.data(), filler.size()) > 0) {
+        }
+        fcntl(STDOUT_FILENO, F_SETFL, 0);
+        raise(SIGUSR1);
+      },
+      false,
+      [](pid_t pid) {
+        EXPECT_TRUE(AsleepInHandler(pid, SIGUSR1)) << "the child never blocked in its restore";
+        kill(pid, SIGUSR2);
+      });
   EXPECT_TRUE(got.ends_with(restore)) << "restore cut short";
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGUSR1);
@@ -543,13 +509,7 @@ int DefaultEnd(int sig) {
   if (pid == 0) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    signal(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(sig);
-    _exit(0);
+    EndBySignal(sig);
   }
   int status = 0;
   waitpid(pid, &status, WUNTRACED);
