@@ -141,18 +141,25 @@ void OnSignal(int sig, siginfo_t* info, void*) {
   errno = saved;
 }
 
+// The dispositions found at the start, by signal number: one found ignored
+// (nohup, a job in the background) stays ignored, for us and for the setup.
+struct sigaction foundAtStart[NSIG];
+
 void InstallPassOn() {
   struct sigaction sa {};
   sa.sa_sigaction = OnSignal;
   sigfillset(&sa.sa_mask);
   sa.sa_flags = SA_SIGINFO;  // no restart: a write to a stuck terminal gives way
-  for (const int sig : PassedSignals()) sigaction(sig, &sa, nullptr);
+  for (const int sig : PassedSignals()) {
+    sigaction(sig, nullptr, &foundAtStart[sig]);
+    if (foundAtStart[sig].sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
+  }
 }
 
 // In the setup's process before the exec: the signals as the caller found
-// them, so that the setup installs its own.
-void DefaultSignals(const sigset_t& mask) {
-  for (const int sig : PassedSignals()) signal(sig, SIG_DFL);
+// them.
+void SignalsAsFound(const sigset_t& mask) {
+  for (const int sig : PassedSignals()) sigaction(sig, &foundAtStart[sig], nullptr);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
@@ -352,7 +359,7 @@ int main(int argc, char** argv) {
   const SharedTerminal terminal = TerminalBeforeSetup();
   const pid_t child = fork();
   if (child == 0) {
-    DefaultSignals(mask);
+    SignalsAsFound(mask);
     setenv("VOK_MEMORY", image.Path.c_str(), 1);
     execlp(o.Setup.c_str(), o.Setup.c_str(), "XEQ*SET", o.Address.c_str(), static_cast<char*>(nullptr));
     std::fprintf(stderr, "%s: cannot start %s: %s\n", self, Shown(o.Setup).c_str(), std::strerror(errno));

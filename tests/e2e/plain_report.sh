@@ -173,6 +173,19 @@ rm fds
 "$VOKCALL" --setup ./fds.sh 4096 > /dev/null 2>&1 < /dev/null
 holds "nor the one made by default" [ -s fds -a "$(grep -c vok-memory fds)" = 0 ]
 
+# The setup starts with the signals as vokcall found them: one found ignored
+# (as under nohup) stays so, the others are at their defaults.
+cat > ignored.sh << 'EOF'
+#!/bin/sh
+sed -n 's/^SigIgn:\t*//p' /proc/$$/status > ignored
+EOF
+chmod +x ignored.sh
+ignored() { printf '%d' $(((0x$(cat ignored) >> ($1 - 1)) & 1)); }
+(trap '' HUP && exec "$VOKCALL" --setup ./ignored.sh 4096 > /dev/null 2>&1 < /dev/null)
+holds "found ignored: HUP stays ignored" [ "$(ignored 1)$(ignored 15)$(ignored 10)$(ignored 13)" = 1000 ]
+"$VOKCALL" --setup ./ignored.sh 4096 > /dev/null 2>&1 < /dev/null
+holds "found at their defaults: none ignored" [ "$(ignored 1)$(ignored 15)$(ignored 10)$(ignored 13)" = 0000 ]
+
 # --existing: used as it is, never shortened, lengthened or removed; with
 # --record the record is put in it, and nothing else changes.
 "$MKEDITOR" VOK.EXE
