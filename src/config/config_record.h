@@ -121,6 +121,70 @@ inline constexpr std::array<Setting, SettingCount> Settings = {{
     {"snow-checking", field::SnowChecking, Kind::Flag, "Snow Checking", 0},
 }};
 
+// The table read the screens' way. The options are its last rows; before
+// them stand the colour roles, each foreground followed by its background,
+// or a background alone (the overall background).
+struct Role {
+  std::string_view Label;
+  Field Fg;  // width 0 for a role without a foreground
+  Field Bg;
+  constexpr bool HasForeground() const { return Fg.Width != 0; }
+};
+
+namespace table {
+constexpr size_t CountOf(Kind k) {
+  size_t n = 0;
+  for (const Setting& s : Settings) n += s.Type == k ? 1 : 0;
+  return n;
+}
+constexpr size_t FirstFlag() {
+  size_t i = 0;
+  while (i < Settings.size() && Settings[i].Type != Kind::Flag) ++i;
+  return i;
+}
+// True when the options close the table and each foreground has its
+// background, of the same label, right after it.
+constexpr bool InScreenOrder() {
+  for (size_t i = FirstFlag(); i < Settings.size(); ++i)
+    if (Settings[i].Type != Kind::Flag) return false;
+  for (size_t i = 0; i < FirstFlag(); ++i)
+    if (Settings[i].Type == Kind::Foreground && (i + 1 >= FirstFlag() || Settings[i + 1].Type != Kind::Background ||
+                                                 Settings[i + 1].Label != Settings[i].Label))
+      return false;
+  return true;
+}
+}  // namespace table
+static_assert(table::InScreenOrder(), "the screens read the table as roles, then options");
+
+inline constexpr size_t FirstOption = table::FirstFlag();
+inline constexpr size_t OptionCount = SettingCount - FirstOption;
+// Every background is a role: paired with the foreground before it, or alone.
+inline constexpr size_t RoleCount = table::CountOf(Kind::Background);
+
+// The colour menu's items, in its order.
+inline constexpr std::array<Role, RoleCount> Roles = [] {
+  std::array<Role, RoleCount> roles{};
+  size_t n = 0;
+  for (size_t i = 0; i < FirstOption; ++i) {
+    const Setting& s = Settings[i];
+    if (s.Type != Kind::Background) continue;
+    const bool paired = i > 0 && Settings[i - 1].Type == Kind::Foreground;
+    roles[n++] = Role{s.Label, paired ? Settings[i - 1].At : Field{0, 0}, s.At};
+  }
+  return roles;
+}();
+
+// The role one of whose colours is that byte; naming a byte of no role does
+// not compile where a constant is needed.
+constexpr const Role& RoleOf(Field colour) {
+  for (const Role& r : Roles)
+    if ((r.HasForeground() && r.Fg.Offset == colour.Offset) || r.Bg.Offset == colour.Offset) return r;
+  throw "no colour role has that byte";
+}
+
+// Option i of the operating menu, from 0.
+constexpr const Setting& Option(size_t i) { return Settings[FirstOption + i]; }
+
 // The colour lists' names without the padding the menu shows; entry n names
 // colour number n.
 inline constexpr std::array<std::string_view, 16> ColourNames = {

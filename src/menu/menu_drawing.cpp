@@ -34,7 +34,7 @@ void DrawMenu(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Lay
     screen.OpenWindow(left, top, right, bottom, Menu.NormalFg, Menu.NormalBg, style);
   } else {
     screen.FillArea(left, top, right, bottom, Menu.NormalFg, Menu.NormalBg);
-    if (shadowed && left > 1) {
+    if (CastsShadow(Menu)) {
       for (int y = top + 1; y <= bottom; ++y)
         screen.PutText(left - 1, y, screen.ShadowColour, 0, std::string(1, static_cast<char>(ShadowBlock)));
       screen.PutText(left - 1, bottom + 1, screen.ShadowColour, 0,

@@ -125,4 +125,14 @@ void LayOutMenu(MenuRecord& Menu, int ScreenRows, MenuLayout& Layout) {
   Layout.Bottom = static_cast<int16_t>(Menu.FrameStyle <= 4 ? top + span : top + span - 1);
 }
 
+bool CastsShadow(const MenuRecord& Menu) { return Menu.FrameStyle >= 5 && Menu.FrameStyle <= 9 && Menu.Left > 1; }
+
+Area CoveredArea(const MenuRecord& Menu, int ScreenRows) {
+  MenuRecord copy = Menu;
+  MenuLayout layout;
+  LayOutMenu(copy, ScreenRows, layout);
+  const int shadow = CastsShadow(copy) ? 1 : 0;
+  return Area{copy.Left - shadow, copy.Top, layout.Right, layout.Bottom + shadow};
+}
+
 }  // namespace menu

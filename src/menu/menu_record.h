@@ -89,6 +89,16 @@ struct MenuLayout {
 // columns, so a nonsense record gives a small menu, never a read outside it.
 void LayOutMenu(MenuRecord& Menu, int ScreenRows, MenuLayout& Layout);
 
+// Whether a laid-out menu drawn in place casts the engine's shadow: a column
+// left of the box and a row below it.
+bool CastsShadow(const MenuRecord& Menu);
+
+// The cells a menu drawn in place covers, its shadow included.
+struct Area {
+  int Left, Top, Right, Bottom;
+};
+Area CoveredArea(const MenuRecord& Menu, int ScreenRows);
+
 // Windowed opens a kit window for the box; otherwise the box is drawn in
 // place with the engine's own shadow. A Pick outside 1..ItemCount highlights
 // nothing.

@@ -7,28 +7,8 @@ namespace {
 
 namespace f = config::field;
 
-struct ColourPair {
-  config::Field Fg;
-  config::Field Bg;
-};
-
-// Items 2 to 12 of the colour selections menu; the menu order is not the
-// record order.
-// clang-format off
-constexpr ColourPair RolePairs[] = {
-    {f::RulerFg, f::RulerBg},
-    {f::TextFg, f::TextBg},
-    {f::EditedTextFg, f::EditedTextBg},
-    {f::CursorPositionFg, f::CursorPositionBg},
-    {f::BorderFg, f::BorderBg},
-    {f::BorderHighlightFg, f::BorderHighlightBg},
-    {f::AddressFg, f::AddressBg},
-    {f::StatusLineFg, f::StatusLineBg},
-    {f::PromptLineFg, f::PromptLineBg},
-    {f::FilenameLineFg, f::FilenameLineBg},
-    {f::HelpScreenFg, f::HelpScreenBg},
-};
-// clang-format on
+// The preview pane: its title row, then the example.
+constexpr menu::Area Pane{61, 11, 78, 22};
 
 constexpr uint8_t SingleVertical = 179;
 constexpr uint8_t SingleHorizontal = 196;
@@ -48,19 +28,21 @@ int16_t OpeningPick(const kit::Screen& screen, const menu::MenuRecord& list, uin
 void PaintPreview(Context& ctx) {
   kit::Screen& s = ctx.Screen;
   const config::ConfigRecord& r = ctx.WorkingRecord;
-  auto put = [&](int x, int y, ColourPair p, std::string_view text) { s.PutText(x, y, r.At(p.Fg), r.At(p.Bg), text); };
-  auto putChar = [&](int x, int y, ColourPair p, uint8_t ch) { s.PutChar(x, y, r.At(p.Fg), r.At(p.Bg), ch); };
-  constexpr ColourPair ruler{f::RulerFg, f::RulerBg}, text{f::TextFg, f::TextBg},
-      edited{f::EditedTextFg, f::EditedTextBg}, cursor{f::CursorPositionFg, f::CursorPositionBg},
-      border{f::BorderFg, f::BorderBg}, highlight{f::BorderHighlightFg, f::BorderHighlightBg},
-      address{f::AddressFg, f::AddressBg}, status{f::StatusLineFg, f::StatusLineBg},
-      prompt{f::PromptLineFg, f::PromptLineBg}, filename{f::FilenameLineFg, f::FilenameLineBg},
-      help{f::HelpScreenFg, f::HelpScreenBg};
+  auto put = [&](int x, int y, const config::Role& p, std::string_view text) {
+    s.PutText(x, y, r.At(p.Fg), r.At(p.Bg), text);
+  };
+  auto putChar = [&](int x, int y, const config::Role& p, uint8_t ch) { s.PutChar(x, y, r.At(p.Fg), r.At(p.Bg), ch); };
+  constexpr const config::Role &ruler = config::RoleOf(f::RulerFg), &text = config::RoleOf(f::TextFg),
+                               &edited = config::RoleOf(f::EditedTextFg), &cursor = config::RoleOf(f::CursorPositionFg),
+                               &border = config::RoleOf(f::BorderFg), &highlight = config::RoleOf(f::BorderHighlightFg),
+                               &address = config::RoleOf(f::AddressFg), &status = config::RoleOf(f::StatusLineFg),
+                               &prompt = config::RoleOf(f::PromptLineFg), &filename = config::RoleOf(f::FilenameLineFg),
+                               &help = config::RoleOf(f::HelpScreenFg);
 
   // Later steps overwrite earlier ones where they meet.
-  s.FillArea(61, 12, 78, 22, 7, r.At(f::OverallBackground));
+  s.FillArea(Pane.Left, Pane.Top + 1, Pane.Right, Pane.Bottom, 7, r.At(f::OverallBackground));
   s.DrawFrame(64, 14, 76, 17, r.At(border.Fg), r.At(border.Bg), 1);
-  s.PutText(61, 11, 7, 0, "    VOK Example   ");
+  s.PutText(Pane.Left, Pane.Top, 7, 0, "    VOK Example   ");
   put(65, 13, ruler, " R u l e r ");
   put(65, 15, text, "textEdittex");
   put(69, 15, edited, "Edit");
@@ -91,10 +73,9 @@ void ChooseColour(Context& ctx, uint8_t& colour) {
   ctx.EditedColour = &colour;
   int16_t pick = OpeningPick(ctx.Screen, list, colour);
   int16_t escaped = 0;
-  kit::AreaBuffer under;
-  ctx.Screen.SaveArea(30, 2, 52, 24, under);  // room for either form of the list
+  const Under under = SaveUnder(ctx.Screen, list);
   menu::ShowMenu(ctx.Screen, ctx.Keys, list, false, pick, escaped);
-  ctx.Screen.RestoreArea(30, 2, 52, 24, under);
+  PutBack(ctx.Screen, under);
   if (escaped == 0) {
     colour = static_cast<uint8_t>(pick - 1);
   } else {
@@ -106,45 +87,40 @@ void ChooseColour(Context& ctx, uint8_t& colour) {
 void ChooseForeBack(Context& ctx, uint8_t& fg, uint8_t& bg) {
   int16_t pick = 1;
   int16_t escaped = 0;
-  kit::AreaBuffer under;
-  ctx.Screen.SaveArea(12, 17, 37, 23, under);
+  const Under under = SaveUnder(ctx.Screen, ctx.Menus.ForeBackMenu);
   for (;;) {
     menu::ShowMenu(ctx.Screen, ctx.Keys, ctx.Menus.ForeBackMenu, false, pick, escaped);
     if (escaped != 0) break;
     if (pick == 1) {
-      menu::MenuRecord& list = ctx.Menus.ColourListMenu;
-      list.Title = "Foreground Colors";
-      list.ItemCount = 16;
-      list.Top = 2;
+      UseForegroundList(ctx);
       ChooseColour(ctx, fg);
       PrepareMenus(ctx);  // back to the background form
     } else if (pick == 2) {
       ChooseColour(ctx, bg);
     }
   }
-  ctx.Screen.RestoreArea(12, 17, 37, 23, under);
+  PutBack(ctx.Screen, under);
 }
 
 void ColourSelections(Context& ctx) {
   kit::AreaBuffer paneUnder;
-  kit::AreaBuffer menuUnder;
-  ctx.Screen.SaveArea(61, 11, 78, 22, paneUnder);
+  ctx.Screen.SaveArea(Pane.Left, Pane.Top, Pane.Right, Pane.Bottom, paneUnder);
   PaintPreview(ctx);
   int16_t pick = 1;
   int16_t escaped = 0;
-  ctx.Screen.SaveArea(2, 1, 33, 19, menuUnder);
+  const Under menuUnder = SaveUnder(ctx.Screen, ctx.Menus.ColourSelectionsMenu);
   for (;;) {
     menu::ShowMenu(ctx.Screen, ctx.Keys, ctx.Menus.ColourSelectionsMenu, false, pick, escaped);
     if (escaped != 0) break;
-    if (pick == 1) {
-      ChooseColour(ctx, ctx.WorkingRecord.At(f::OverallBackground));
-    } else if (pick >= 2 && pick <= 12) {
-      const ColourPair& p = RolePairs[pick - 2];
-      ChooseForeBack(ctx, ctx.WorkingRecord.At(p.Fg), ctx.WorkingRecord.At(p.Bg));
-    }
+    if (pick < 1 || static_cast<size_t>(pick) > config::RoleCount) continue;
+    const config::Role& role = config::Roles[static_cast<size_t>(pick - 1)];
+    if (role.HasForeground())
+      ChooseForeBack(ctx, ctx.WorkingRecord.At(role.Fg), ctx.WorkingRecord.At(role.Bg));
+    else
+      ChooseColour(ctx, ctx.WorkingRecord.At(role.Bg));
   }
-  ctx.Screen.RestoreArea(61, 11, 78, 22, paneUnder);
-  ctx.Screen.RestoreArea(2, 1, 33, 19, menuUnder);
+  ctx.Screen.RestoreArea(Pane.Left, Pane.Top, Pane.Right, Pane.Bottom, paneUnder);
+  PutBack(ctx.Screen, menuUnder);
 }
 
 }  // namespace screens

@@ -5,10 +5,9 @@ namespace screens {
 void FactoryRestore(Context& ctx) {
   int16_t pick = 1;
   int16_t escaped = 0;
-  kit::AreaBuffer under;
-  ctx.Screen.SaveArea(8, 13, 44, 19, under);
+  const Under under = SaveUnder(ctx.Screen, ctx.Menus.FactoryMenu);
   menu::ShowMenu(ctx.Screen, ctx.Keys, ctx.Menus.FactoryMenu, false, pick, escaped);
-  ctx.Screen.RestoreArea(8, 13, 44, 19, under);
+  PutBack(ctx.Screen, under);
   if (escaped != 0 || pick != 2) return;
   ctx.WorkingRecord = config::FactoryRestored(ctx.WorkingRecord, ctx.FactoryRecord);
 }

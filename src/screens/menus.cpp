@@ -6,6 +6,31 @@
 namespace screens {
 namespace {
 
+constexpr std::array<std::string_view, 5> MainItems = {"Color Selections", "Operating Selections", "Factory Settings",
+                                                       "Quit - Save Changes", "Quit - Abandon Changes"};
+constexpr std::array<std::string_view, 2> ForeBackItems = {"Foreground color", "Background color"};
+constexpr std::array<std::string_view, 2> FactoryItems = {"No Change", "Restore To Factory Settings"};
+
+// Where each menu stands and how many items it offers. The colour menu's and
+// the operating menu's items are the settings table's; the operating menu's
+// texts are built by its screen before every showing.
+struct Definition {
+  menu::MenuRecord SetupMenus::*Menu;
+  std::string_view Title;
+  size_t ItemCount;
+  uint8_t Left;  // 0: centred
+  uint8_t Top;
+};
+
+constexpr Definition Definitions[] = {
+    {&SetupMenus::MainMenu, "VOKSETUP  v1.55 Main Menu", MainItems.size(), 0, 5},
+    {&SetupMenus::ColourSelectionsMenu, "Screen Color Selections", config::RoleCount, 3, 1},
+    {&SetupMenus::ColourListMenu, "Background Colors", config::MaxColour(config::Kind::Background) + 1u, 31, 7},
+    {&SetupMenus::ForeBackMenu, "", ForeBackItems.size(), 13, 17},
+    {&SetupMenus::OperatingMenu, "Operating Selections", config::OptionCount, 44, 10},
+    {&SetupMenus::FactoryMenu, "", FactoryItems.size(), 9, 13},
+};
+
 template <size_t N>
 void SetItems(menu::MenuRecord& m, const std::array<std::string_view, N>& texts) {
   for (size_t i = 0; i < N; ++i) m.Items[i] = texts[i];
@@ -14,10 +39,7 @@ void SetItems(menu::MenuRecord& m, const std::array<std::string_view, N>& texts)
 }  // namespace
 
 void SetAllMenuDefaults(Context& ctx) {
-  SetupMenus& m = ctx.Menus;
-  for (menu::MenuRecord* r :
-       {&m.MainMenu, &m.ColourListMenu, &m.ColourSelectionsMenu, &m.ForeBackMenu, &m.OperatingMenu, &m.FactoryMenu})
-    menu::SetMenuDefaults(*r, ctx.Screen);
+  for (const Definition& d : Definitions) menu::SetMenuDefaults(ctx.Menus.*d.Menu, ctx.Screen);
 }
 
 void ApplySetupStyle(menu::MenuRecord& Menu) {
@@ -28,55 +50,42 @@ void ApplySetupStyle(menu::MenuRecord& Menu) {
 
 void PrepareMenus(Context& ctx) {
   SetupMenus& m = ctx.Menus;
+  for (const Definition& d : Definitions) {
+    menu::MenuRecord& r = m.*d.Menu;
+    r.Title = d.Title;
+    r.ItemCount = static_cast<int16_t>(d.ItemCount);
+    r.Left = d.Left;
+    r.Top = d.Top;
+    ApplySetupStyle(r);
+  }
+  SetItems(m.MainMenu, MainItems);
+  SetItems(m.ForeBackMenu, ForeBackItems);
+  SetItems(m.FactoryMenu, FactoryItems);
+  for (size_t i = 0; i < config::RoleCount; ++i) m.ColourSelectionsMenu.Items[i] = config::Roles[i].Label;
 
-  m.MainMenu.Title = "VOKSETUP  v1.55 Main Menu";
-  SetItems(m.MainMenu, std::array<std::string_view, 5>{"Color Selections", "Operating Selections", "Factory Settings",
-                                                       "Quit - Save Changes", "Quit - Abandon Changes"});
-  m.MainMenu.ItemCount = 5;
-  ApplySetupStyle(m.MainMenu);
-  m.MainMenu.Top = 5;
-
-  m.ColourSelectionsMenu.Title = "Screen Color Selections";
-  // One item per role: the overall background, then each pair by its foreground.
-  size_t role = 0;
-  for (const config::Setting& s : config::Settings)
-    if (s.Type == config::Kind::Foreground || s.At.Offset == config::field::OverallBackground.Offset)
-      m.ColourSelectionsMenu.Items[role++] = s.Label;
-  m.ColourSelectionsMenu.ItemCount = 12;
-  m.ColourSelectionsMenu.Left = 3;
-  m.ColourSelectionsMenu.Top = 1;
-  ApplySetupStyle(m.ColourSelectionsMenu);
-
+  for (size_t i = 0; i < config::ColourNames.size(); ++i) m.ColourListMenu.Items[i] = config::ColourNames[i];
+  m.ColourListMenu.Items[config::colour::LightGray] = "Light Gray  ";  // the blanks belong to the shown text
   Context* const c = &ctx;
   m.ColourListMenu.MoveHook = [c](uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode) {
     PreviewHook(*c, KeyCode, Pick, ReturnCode);
   };
-  m.ColourListMenu.Title = "Background Colors";
-  for (size_t i = 0; i < config::ColourNames.size(); ++i) m.ColourListMenu.Items[i] = config::ColourNames[i];
-  m.ColourListMenu.Items[config::colour::LightGray] = "Light Gray  ";  // the blanks belong to the shown text
-  m.ColourListMenu.ItemCount = 8;
-  m.ColourListMenu.Left = 31;
-  m.ColourListMenu.Top = 7;
-  ApplySetupStyle(m.ColourListMenu);
+}
 
-  SetItems(m.ForeBackMenu, std::array<std::string_view, 2>{"Foreground color", "Background color"});
-  m.ForeBackMenu.Left = 13;
-  m.ForeBackMenu.Top = 17;
-  m.ForeBackMenu.ItemCount = 2;
-  ApplySetupStyle(m.ForeBackMenu);
+void UseForegroundList(Context& ctx) {
+  menu::MenuRecord& list = ctx.Menus.ColourListMenu;
+  list.Title = "Foreground Colors";
+  list.ItemCount = config::MaxColour(config::Kind::Foreground) + 1;
+  list.Top = 2;
+}
 
-  // The nine item texts are built by the screen itself before every showing.
-  m.OperatingMenu.Title = "Operating Selections";
-  m.OperatingMenu.ItemCount = 9;
-  m.OperatingMenu.Left = 44;
-  m.OperatingMenu.Top = 10;
-  ApplySetupStyle(m.OperatingMenu);
+Under SaveUnder(const kit::Screen& screen, const menu::MenuRecord& Menu) {
+  Under under{menu::CoveredArea(Menu, screen.ScreenRows()), {}};
+  screen.SaveArea(under.At.Left, under.At.Top, under.At.Right, under.At.Bottom, under.Cells);
+  return under;
+}
 
-  SetItems(m.FactoryMenu, std::array<std::string_view, 2>{"No Change", "Restore To Factory Settings"});
-  m.FactoryMenu.Left = 9;
-  m.FactoryMenu.Top = 13;
-  m.FactoryMenu.ItemCount = 2;
-  ApplySetupStyle(m.FactoryMenu);
+void PutBack(kit::Screen& screen, const Under& under) {
+  screen.RestoreArea(under.At.Left, under.At.Top, under.At.Right, under.At.Bottom, under.Cells);
 }
 
 }  // namespace screens

@@ -6,10 +6,14 @@ namespace screens {
 namespace {
 
 constexpr size_t LabelWidth = 21;  // so that the states line up
-constexpr size_t FirstOption = config::SettingCount - 9;
 
-// The options stand last in the settings table, in the menu's order.
-const config::Setting& Option(size_t i) { return config::Settings[FirstOption + i]; }
+void WriteItems(menu::MenuRecord& m, const config::ConfigRecord& r) {
+  for (size_t i = 0; i < config::OptionCount; ++i) {
+    std::string text(config::Option(i).Label);
+    text.resize(LabelWidth, ' ');
+    m.Items[i] = text + std::string(OnOffText(r.At(config::Option(i).At)));
+  }
+}
 
 }  // namespace
 
@@ -19,22 +23,18 @@ void OperatingSelections(Context& ctx) {
   menu::MenuRecord& m = ctx.Menus.OperatingMenu;
   int16_t pick = 1;
   int16_t escaped = 0;
-  kit::AreaBuffer under;
-  ctx.Screen.SaveArea(43, 10, 78, 25, under);
+  WriteItems(m, ctx.WorkingRecord);
+  const Under under = SaveUnder(ctx.Screen, m);
   for (;;) {
-    for (size_t i = 0; i < 9; ++i) {
-      std::string text(Option(i).Label);
-      text.resize(LabelWidth, ' ');
-      m.Items[i] = text + std::string(OnOffText(ctx.WorkingRecord.At(Option(i).At)));
-    }
+    WriteItems(m, ctx.WorkingRecord);
     menu::ShowMenu(ctx.Screen, ctx.Keys, m, false, pick, escaped);
     if (escaped != 0) break;
-    if (pick >= 1 && pick <= 9) {
-      uint8_t& flag = ctx.WorkingRecord.At(Option(static_cast<size_t>(pick - 1)).At);
+    if (pick >= 1 && static_cast<size_t>(pick) <= config::OptionCount) {
+      uint8_t& flag = ctx.WorkingRecord.At(config::Option(static_cast<size_t>(pick - 1)).At);
       flag = flag == 0 ? 1 : 0;  // any non-zero value counts as on
     }
   }
-  ctx.Screen.RestoreArea(43, 10, 78, 25, under);
+  PutBack(ctx.Screen, under);
 }
 
 }  // namespace screens

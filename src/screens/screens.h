@@ -35,6 +35,16 @@ struct Context {
 void SetAllMenuDefaults(Context& ctx);
 void PrepareMenus(Context& ctx);
 void ApplySetupStyle(menu::MenuRecord& Menu);
+// The colour list in its sixteen-colour form, until PrepareMenus.
+void UseForegroundList(Context& ctx);
+
+// The cells under a menu, kept while it and what it opens are shown.
+struct Under {
+  menu::Area At;
+  kit::AreaBuffer Cells;
+};
+Under SaveUnder(const kit::Screen& screen, const menu::MenuRecord& Menu);
+void PutBack(kit::Screen& screen, const Under& under);
 
 void ColourSelections(Context& ctx);
 void ChooseForeBack(Context& ctx, uint8_t& fg, uint8_t& bg);

@@ -135,6 +135,38 @@ TEST(ConfigRecord, SettingsTableNamesEachByteOnce) {
   EXPECT_EQ(config::FindSetting("Ruler.Foreground"), nullptr);
 }
 
+// The colour menu's items and the two bytes each one edits; a background
+// paired with the wrong foreground would show one role and change another.
+TEST(ConfigRecord, RolesPairEachForegroundWithItsOwnBackground) {
+  struct RoleRow {
+    const char* Label;
+    size_t Fg;  // 0: a background alone
+    size_t Bg;
+  };
+  const RoleRow roles[] = {
+      {"Overall Background", 0, 13},      {"Ruler Color", 14, 18},           {"Text Color", 19, 22},
+      {"Edited Text Color", 23, 24},      {"Cursor Position Color", 39, 40}, {"Border Color", 25, 26},
+      {"Border Highlight Color", 27, 28}, {"Address Color", 29, 30},         {"Status Line Color", 31, 32},
+      {"Prompt Line Color", 35, 36},      {"Filename Line Color", 33, 34},   {"Help Screen Color", 37, 38},
+  };
+  ASSERT_EQ(std::size(roles), config::RoleCount);
+  for (size_t i = 0; i < config::RoleCount; ++i) {
+    const config::Role& r = config::Roles[i];
+    SCOPED_TRACE(roles[i].Label);
+    EXPECT_EQ(r.Label, roles[i].Label);
+    EXPECT_EQ(r.HasForeground(), roles[i].Fg != 0);
+    if (r.HasForeground()) {
+      EXPECT_EQ(r.Fg.Offset, roles[i].Fg);
+    }
+    EXPECT_EQ(r.Bg.Offset, roles[i].Bg);
+    EXPECT_EQ(&config::RoleOf(r.Bg), &r);
+  }
+  // The options follow the roles, in the menu's order.
+  ASSERT_EQ(config::OptionCount, 9u);
+  EXPECT_EQ(config::Option(0).Name, "alpha-filter");
+  EXPECT_EQ(config::Option(config::OptionCount - 1).Name, "snow-checking");
+}
+
 TEST(ConfigRecord, ColourNamesAsTheListsSpellThem) {
   EXPECT_EQ(config::ColourNames[0], "Black");
   EXPECT_EQ(config::ColourNames[7], "Light Gray");
