@@ -10,7 +10,7 @@ void MainLoop(Setup& setup) {
   int16_t mainEscaped = 0;
   do {
     if (RecordChanged(setup)) {
-      screens::PrepareMenus(setup.Screens);
+      screens::PrepareMenus(setup.ScreenContext);
     } else {
       main.Item(4) = "Quit (no changes made)";
       main.ItemCount = 4;
@@ -19,9 +19,9 @@ void MainLoop(Setup& setup) {
     menu::ShowMenu(setup.Screen, setup.Keys, main, false, mainPick, mainEscaped);
     if (mainEscaped == 0) {
       switch (mainPick) {
-        case 1: screens::ColourSelections(setup.Screens); break;
-        case 2: screens::OperatingSelections(setup.Screens); break;
-        case 3: screens::FactoryRestore(setup.Screens); break;
+        case 1: screens::ColourSelections(setup.ScreenContext); break;
+        case 2: screens::OperatingSelections(setup.ScreenContext); break;
+        case 3: screens::FactoryRestore(setup.ScreenContext); break;
         case 4:
           if (RecordChanged(setup)) SaveRecord(setup);
           break;

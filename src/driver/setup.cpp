@@ -27,7 +27,7 @@ void CheckSignals() {
 }
 
 Setup::Setup(kit::Screen& screen, kit::Keyboard& keys, store::FileServices& files)
-    : Screen(screen), Keys(keys), Files(files), Screens{screen, keys, WorkingRecord, FactoryRecord, Menus} {}
+    : Screen(screen), Keys(keys), Files(files), ScreenContext{screen, keys, WorkingRecord, FactoryRecord, Menus} {}
 
 std::string ShownFileName(const Setup& setup) { return text::PrintableName(setup.EditorFileName, setup.Utf8Names); }
 std::string ShownImagePath(const Setup& setup) { return text::PrintableName(setup.MemoryImagePath, setup.Utf8Names); }
@@ -54,7 +54,7 @@ std::string ExitReportLine(const Setup& setup, const ProgramEnd& end) {
   }
 }
 
-std::string ExitReasonLine(const Setup&, const ProgramEnd& end) {
+std::string ExitReasonLine(const ProgramEnd& end) {
   const bool failure = end.OsError != 0 || (end.Code >= 2 && end.Code <= 4) ||
                        (end.Code >= code::NoMemoryImage && end.Code <= code::NeedsTerminal);
   if (!failure) return "";
@@ -69,10 +69,9 @@ int RunSetup(Setup& setup, const std::vector<std::string>& argv) {
   ProgramEnd end{code::SignatureNotFound};
   try {
     setup.SetupStatus = 2;
-    setup.FactoryRecord = setup.WorkingRecord;
     setup.SavedTextAttribute = 0x07;  // the terminal's own colours, shown as the PC's default
-    screens::SetAllMenuDefaults(setup.Screens);
-    screens::PrepareMenus(setup.Screens);
+    screens::SetAllMenuDefaults(setup.ScreenContext);
+    screens::PrepareMenus(setup.ScreenContext);
     setup.Screen.ShadowColour = 8;
     std::string joined;
     for (const auto& a : argv) joined += a + ' ';
@@ -90,7 +89,7 @@ int RunSetup(Setup& setup, const std::vector<std::string>& argv) {
   // A save that has begun is never cut short, so a signal after it still
   // reports what was done.
   setup.ReportLine = ExitReportLine(setup, end);
-  setup.ReasonLine = ExitReasonLine(setup, end);
+  setup.ReasonLine = ExitReasonLine(end);
   setup.Screen.Clear(setup.SavedTextAttribute);
   const uint8_t fg = setup.SavedTextAttribute & 0x0F, bg = setup.SavedTextAttribute >> 4;
   setup.Screen.PutText(1, 2, fg, bg, setup.ReportLine);

@@ -61,7 +61,7 @@ struct Setup {
   std::string EditorFileName = "VOK.EXE";
   int16_t SetupStatus = 2;
   config::ConfigRecord WorkingRecord = config::CompiledInRecord();
-  config::ConfigRecord FactoryRecord;
+  const config::ConfigRecord& FactoryRecord = config::CompiledInRecord();
   uint8_t SavedTextAttribute = 0x07;
   bool InMemoryMode = false;
   bool HasTerminal = true;  // whether menus can be shown at all
@@ -77,7 +77,8 @@ struct Setup {
   uint32_t RecordAddress = 0;
 
   screens::SetupMenus Menus;
-  screens::Context Screens;
+  // What the screens are handed: the members above, by reference.
+  screens::Context ScreenContext;
 
   // What the exit report printed (for tests) and the code it carried, and
   // the line after it on standard error that says why ("voksetup: ...").
@@ -101,7 +102,7 @@ void MainLoop(Setup& setup);
 void SaveRecord(Setup& setup);
 std::string ExitReportLine(const Setup& setup, const ProgramEnd& end);
 // The line that says why, for the failures that have one; else empty.
-std::string ExitReasonLine(const Setup& setup, const ProgramEnd& end);
+std::string ExitReasonLine(const ProgramEnd& end);
 // The names as shown: every control character as '?'.
 std::string ShownFileName(const Setup& setup);
 std::string ShownImagePath(const Setup& setup);

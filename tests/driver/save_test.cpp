@@ -95,7 +95,7 @@ TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->Code, c.Code);
     EXPECT_EQ(driver::ExitReportLine(fresh.Setup, *end), c.Line);
-    EXPECT_EQ(driver::ExitReasonLine(fresh.Setup, *end), "voksetup: " + path + c.ReasonEnd);
+    EXPECT_EQ(driver::ExitReasonLine(*end), "voksetup: " + path + c.ReasonEnd);
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(SaveTest, AFileThatChangedLengthSinceTheLoadIsNotWritten) {
   auto end = Save();
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->Code, 3);
-  EXPECT_EQ(driver::ExitReasonLine(run.Setup, *end),
+  EXPECT_EQ(driver::ExitReasonLine(*end),
             "voksetup: " + path + " was changed by another program since it was read; nothing written");
   EXPECT_TRUE(files.Writes.empty());
   EXPECT_EQ(testdata::ReadFile(path), shorter);
