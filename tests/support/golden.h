@@ -47,20 +47,7 @@ inline bool WriteText(const std::string& path, const std::string& text) {
 
 // Rows of text, then rows of attributes.
 inline std::string DumpScreen(const kit::Screen& s) {
-  std::string out;
-  for (int y = 1; y <= s.ScreenRows(); ++y) {
-    out += screentext::Text(s, 1, kit::ScreenColumns, y);
-    out += '\n';
-  }
-  for (int y = 1; y <= s.ScreenRows(); ++y) {
-    for (int x = 1; x <= kit::ScreenColumns; ++x) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", s.At(x, y).Attr);
-      out += hex;
-    }
-    out += '\n';
-  }
-  return out;
+  return screentext::Dump(s, 1, 1, kit::ScreenColumns, s.ScreenRows());
 }
 
 inline std::vector<std::string> SplitLines(const std::string& text) {

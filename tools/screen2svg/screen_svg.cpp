@@ -3,15 +3,20 @@
 #include <array>
 #include <cstdio>
 
+#include "kit/colours.h"
+
 namespace screensvg {
 namespace {
 
 constexpr int CellWidth = 9;
 constexpr int CellHeight = 18;
 
-constexpr std::array<const char*, 16> kVga = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa",
-                                              "#aa5500", "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                              "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+// The kit's VGA colour as an SVG fill, "#rrggbb".
+std::string Fill(int pcColour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(kit::VgaRgb(pcColour)));
+  return text;
+}
 
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -150,7 +155,7 @@ std::string RenderSvg(const Dump& d) {
       while (end < d.Columns && ((d.At(end, y).Attr >> 4) & 7) == bg) ++end;
       out += Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", x * CellWidth, y * CellHeight,
                     (end - x) * CellWidth, CellHeight);
-      out += " fill=\"" + std::string(kVga[static_cast<size_t>(bg)]) + "\"/>\n";
+      out += " fill=\"" + Fill(bg) + "\"/>\n";
       x = end;
     }
   }
@@ -172,7 +177,7 @@ std::string RenderSvg(const Dump& d) {
       const int top = y * CellHeight + b->Y * CellHeight / 8;
       out +=
           Format("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"", left, top, right - left, b->H * CellHeight / 8);
-      out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\"/>\n";
+      out += " fill=\"" + Fill(fg) + "\"/>\n";
       x = end;
     }
   }
@@ -190,7 +195,7 @@ std::string RenderSvg(const Dump& d) {
       while (end < d.Columns && (d.At(end, y).Attr & 0x0F) == fg && !NoText(d.At(end, y).Ch)) ++end;
       out += Format("<text x=\"%d\" y=\"%d\" textLength=\"%d\" lengthAdjust=\"spacingAndGlyphs\"", x * CellWidth,
                     y * CellHeight + 14, (end - x) * CellWidth, 0);
-      out += " fill=\"" + std::string(kVga[static_cast<size_t>(fg)]) + "\">";
+      out += " fill=\"" + Fill(fg) + "\">";
       for (int k = x; k < end; ++k) AppendEscaped(out, d.At(k, y).Ch);
       out += "</text>\n";
       x = end;
