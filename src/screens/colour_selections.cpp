@@ -85,12 +85,7 @@ void ChooseColour(Context& ctx, uint8_t& colour) {
 }
 
 void ChooseForeBack(Context& ctx, uint8_t& fg, uint8_t& bg) {
-  int16_t pick = 1;
-  int16_t escaped = 0;
-  const Under under = SaveUnder(ctx.Screen, ctx.Menus.ForeBackMenu);
-  for (;;) {
-    menu::ShowMenu(ctx.Screen, ctx.Keys, ctx.Menus.ForeBackMenu, false, pick, escaped);
-    if (escaped != 0) break;
+  ChooseUntilEscape(ctx, ctx.Menus.ForeBackMenu, [&](int16_t pick) {
     if (pick == 1) {
       UseForegroundList(ctx);
       ChooseColour(ctx, fg);
@@ -98,29 +93,22 @@ void ChooseForeBack(Context& ctx, uint8_t& fg, uint8_t& bg) {
     } else if (pick == 2) {
       ChooseColour(ctx, bg);
     }
-  }
-  PutBack(ctx.Screen, under);
+  });
 }
 
 void ColourSelections(Context& ctx) {
   kit::AreaBuffer paneUnder;
   ctx.Screen.SaveArea(Pane.Left, Pane.Top, Pane.Right, Pane.Bottom, paneUnder);
   PaintPreview(ctx);
-  int16_t pick = 1;
-  int16_t escaped = 0;
-  const Under menuUnder = SaveUnder(ctx.Screen, ctx.Menus.ColourSelectionsMenu);
-  for (;;) {
-    menu::ShowMenu(ctx.Screen, ctx.Keys, ctx.Menus.ColourSelectionsMenu, false, pick, escaped);
-    if (escaped != 0) break;
-    if (pick < 1 || static_cast<size_t>(pick) > config::RoleCount) continue;
+  ChooseUntilEscape(ctx, ctx.Menus.ColourSelectionsMenu, [&](int16_t pick) {
+    if (pick < 1 || static_cast<size_t>(pick) > config::RoleCount) return;
     const config::Role& role = config::Roles[static_cast<size_t>(pick - 1)];
     if (role.HasForeground())
       ChooseForeBack(ctx, ctx.WorkingRecord.At(role.Fg), ctx.WorkingRecord.At(role.Bg));
     else
       ChooseColour(ctx, ctx.WorkingRecord.At(role.Bg));
-  }
+  });
   ctx.Screen.RestoreArea(Pane.Left, Pane.Top, Pane.Right, Pane.Bottom, paneUnder);
-  PutBack(ctx.Screen, menuUnder);
 }
 
 }  // namespace screens

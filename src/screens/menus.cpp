@@ -88,4 +88,16 @@ void PutBack(kit::Screen& screen, const Under& under) {
   screen.RestoreArea(under.At.Left, under.At.Top, under.At.Right, under.At.Bottom, under.Cells);
 }
 
+void ChooseUntilEscape(Context& ctx, menu::MenuRecord& Menu, const std::function<void(int16_t Pick)>& choose) {
+  int16_t pick = 1;
+  int16_t escaped = 0;
+  const Under under = SaveUnder(ctx.Screen, Menu);
+  for (;;) {
+    menu::ShowMenu(ctx.Screen, ctx.Keys, Menu, false, pick, escaped);
+    if (escaped != 0) break;
+    choose(pick);
+  }
+  PutBack(ctx.Screen, under);
+}
+
 }  // namespace screens

@@ -21,20 +21,13 @@ std::string_view OnOffText(uint8_t option) { return option == 0 ? "  Off" : "  O
 
 void OperatingSelections(Context& ctx) {
   menu::MenuRecord& m = ctx.Menus.OperatingMenu;
-  int16_t pick = 1;
-  int16_t escaped = 0;
   WriteItems(m, ctx.WorkingRecord);
-  const Under under = SaveUnder(ctx.Screen, m);
-  for (;;) {
+  ChooseUntilEscape(ctx, m, [&](int16_t pick) {
+    if (pick < 1 || static_cast<size_t>(pick) > config::OptionCount) return;
+    uint8_t& flag = ctx.WorkingRecord.At(config::Option(static_cast<size_t>(pick - 1)).At);
+    flag = flag == 0 ? 1 : 0;  // any non-zero value counts as on
     WriteItems(m, ctx.WorkingRecord);
-    menu::ShowMenu(ctx.Screen, ctx.Keys, m, false, pick, escaped);
-    if (escaped != 0) break;
-    if (pick >= 1 && static_cast<size_t>(pick) <= config::OptionCount) {
-      uint8_t& flag = ctx.WorkingRecord.At(config::Option(static_cast<size_t>(pick - 1)).At);
-      flag = flag == 0 ? 1 : 0;  // any non-zero value counts as on
-    }
-  }
-  PutBack(ctx.Screen, under);
+  });
 }
 
 }  // namespace screens

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "config/config_record.h"
@@ -45,6 +46,10 @@ struct Under {
 };
 Under SaveUnder(const kit::Screen& screen, const menu::MenuRecord& Menu);
 void PutBack(kit::Screen& screen, const Under& under);
+// Shows the menu from its first item, hands every choice to `choose`, and
+// puts back the area under it at Escape. The menu is shown again after each
+// choice, with the highlight where it was.
+void ChooseUntilEscape(Context& ctx, menu::MenuRecord& Menu, const std::function<void(int16_t Pick)>& choose);
 
 void ColourSelections(Context& ctx);
 void ChooseForeBack(Context& ctx, uint8_t& fg, uint8_t& bg);
