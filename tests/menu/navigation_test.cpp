@@ -78,6 +78,7 @@ const NavCase NavCases[] = {
     {"DigitNeedsStyle1Or3", 5, 1, 2, true, 1, {'2', k::Enter}, 1, 0},
     {"LowerCaseLetterPicks", 5, 1, 2, true, 3, {'a'}, 1, 0},
     {"UpperCaseLetterPicks", 5, 1, 2, true, 3, {'A'}, 1, 0},
+    {"LowerCaseZPicksItem26", 26, 2, 2, true, 1, {'z'}, 26, 0},
     {"LetterPastNDoesNothing", 5, 1, 2, true, 2, {'F', 'f', k::Enter}, 2, 0},
     {"LetterNeedsStyle2Or4", 5, 1, 1, true, 2, {'A', k::Enter}, 2, 0},
     {"HotKeyOfTheHighlightedItemPicksIt", 5, 1, 4, true, 3, {'b'}, 3, 0, HotItems},

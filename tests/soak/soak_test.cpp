@@ -15,6 +15,7 @@
 
 #include "driver/setup.h"
 #include "kit/scripted_keys.h"
+#include "scratch_dir.h"
 #include "testdata.h"
 
 namespace {
@@ -83,9 +84,8 @@ std::string Describe(const std::vector<uint8_t>& keys) {
 TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
   const char* env = std::getenv("VOK_SOAK_SEQUENCES");
   const int sequences = env ? std::atoi(env) : 10000;
-  char dir[] = "/tmp/voksetup-soak-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/VOK.EXE";
+  const testsupport::ScratchDir dir;  // removed also when an assertion ends the test
+  const std::string path = dir.File("VOK.EXE");
   std::mt19937 rng(20240611);
   int saves = 0;
 
@@ -149,8 +149,6 @@ TEST(Soak, RandomSessionsReportAndWriteOnlyWhatTheyMay) {
       ASSERT_EQ(why, "") << "record byte " << i << ": " << int{loaded[i]} << " -> " << int{saved[i]} << "; " << context;
     }
   }
-  std::remove(path.c_str());
-  rmdir(dir);
   // A soak that never saved would check nothing about the record.
   RecordProperty("saves", saves);
   EXPECT_GT(saves, sequences / 10);
