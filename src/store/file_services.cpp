@@ -11,6 +11,10 @@
 namespace store {
 namespace {
 
+// Offsets and lengths are int64_t here and cast to off_t for the calls: a
+// 32-bit off_t would cut them (build with _FILE_OFFSET_BITS=64 there).
+static_assert(sizeof(off_t) >= sizeof(int64_t), "file offsets must be 64-bit");
+
 // Signals are installed to restart system calls, but a slow device can still
 // return EINTR.
 template <typename F>
