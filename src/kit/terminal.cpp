@@ -22,8 +22,16 @@ constexpr int EscapeDelayMs = 25;
 }  // namespace
 
 void Terminal::Impl::Start() {
+  try {
+    TakeOver();
+  } catch (const TerminalRefused&) {
+    throw Interrupt{SIGHUP};
+  }
+}
+
+void Terminal::Impl::TakeOver() {
   if (active) return;
-  if (!refusal.empty()) throw Interrupt{SIGHUP};
+  if (!refusal.empty()) throw TerminalRefused{};
   if (term) return Resume();
   InstallSignalHandlers();
   haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
@@ -31,7 +39,7 @@ void Terminal::Impl::Start() {
   term = newterm(nullptr, stdout, stdin);
   if (!term) type = "ansi";  // an unknown TERM: most terminals speak ANSI
   if (!term) term = newterm(type, stdout, stdin);
-  if (!term) throw Interrupt{SIGHUP};
+  if (!term) throw TerminalRefused{};
   set_term(term);
   // The description newterm has read, so that it is read once. Until the
   // first refresh newterm's output waits in its buffer: a terminal refused
@@ -43,7 +51,7 @@ void Terminal::Impl::Start() {
         "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, such as vt100 or "
         "xterm-256color";
     if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
-    throw Interrupt{SIGHUP};
+    throw TerminalRefused{};
   }
 
   mode = ChooseColourMode(caps.Colours, NoColourSet());
@@ -125,8 +133,8 @@ Terminal::~Terminal() { Restore(); }
 bool Terminal::Start() {
   if (!TerminalAvailable()) return false;
   try {
-    impl_->Start();
-  } catch (const Interrupt&) {
+    impl_->TakeOver();
+  } catch (const TerminalRefused&) {
     // Input and output are a terminal, but curses could not take it over.
     if (impl_->refusalReason.empty())
       impl_->refusalReason =

@@ -24,6 +24,11 @@
 
 namespace kit {
 
+// Curses could not take the terminal over, or its description cannot show
+// the screen: Terminal::Start answers false, a frame presented anyway ends
+// the program as a hang-up.
+struct TerminalRefused {};
+
 struct Terminal::Impl {
   explicit Impl(Screen& s) : screen(s), shown(s.Cells().size()) {}
 
@@ -40,7 +45,8 @@ struct Terminal::Impl {
   std::string refusalReason;  // and what the user can do about it
 
   // terminal.cpp
-  void Start();
+  void Start();     // TakeOver, a refusal thrown as Interrupt{SIGHUP}
+  void TakeOver();  // throws TerminalRefused
   void Resume();
   void Continue();
   void Restore();
