@@ -37,19 +37,21 @@ std::vector<uint8_t> EditorFileWithRecord(size_t size, size_t offsetInTail, cons
 config::ConfigRecord DistinctRecord() {
   namespace f = config::field;
   config::ConfigRecord r = config::CompiledInRecord();
-  // No two foreground fields hold the same colour.
-  const config::Field fgs[] = {f::RulerFg,           f::TextFg,       f::EditedTextFg,    f::BorderFg,
-                               f::BorderHighlightFg, f::AddressFg,    f::StatusLineFg,    f::FilenameLineFg,
-                               f::PromptLineFg,      f::HelpScreenFg, f::CursorPositionFg};
-  const config::Field bgs[] = {f::RulerBg,           f::TextBg,       f::EditedTextBg,    f::BorderBg,
-                               f::BorderHighlightBg, f::AddressBg,    f::StatusLineBg,    f::FilenameLineBg,
-                               f::PromptLineBg,      f::HelpScreenBg, f::CursorPositionBg};
-  // Light Gray is left out of the foregrounds: the preview uses it itself.
-  const uint8_t fgValues[] = {1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11};
-  const uint8_t bgValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3};
-  for (size_t i = 0; i < std::size(fgs); ++i) {
-    r.At(fgs[i]) = fgValues[i];
-    r.At(bgs[i]) = bgValues[i];
+  // Each role's two colours, the role named by its foreground; no two
+  // foregrounds alike, and Light Gray left out of them: the preview uses it
+  // itself.
+  const struct {
+    config::Field Fg;
+    uint8_t Fore, Back;
+  } colours[] = {
+      {f::RulerFg, 1, 0},           {f::TextFg, 2, 1},        {f::EditedTextFg, 3, 2},      {f::BorderFg, 4, 3},
+      {f::BorderHighlightFg, 5, 4}, {f::AddressFg, 6, 5},     {f::StatusLineFg, 15, 6},     {f::FilenameLineFg, 8, 7},
+      {f::PromptLineFg, 9, 1},      {f::HelpScreenFg, 10, 2}, {f::CursorPositionFg, 11, 3},
+  };
+  for (const auto& c : colours) {
+    const config::Role& role = config::RoleOf(c.Fg);
+    r.At(role.Fg) = c.Fore;
+    r.At(role.Bg) = c.Back;
   }
   r.At(f::OverallBackground) = 5;
   r[f::OpaqueBytes.Offset] = 0x11;
