@@ -16,9 +16,8 @@ ConfigRecord MakeFactory() {
   for (const Setting& s : Settings) r.At(s.At) = s.Factory;
   // The opaque fields hold recognisable non-zero values, so that a test can
   // tell which bytes came from where.
-  r[field::OpaqueBytes.Offset + 0] = 0xA1;
-  r[field::OpaqueBytes.Offset + 1] = 0xB2;
-  r[field::OpaqueBytes.Offset + 2] = 0xC3;
+  for (size_t i = 0; i < field::OpaqueBytes.Width; ++i)
+    r[field::OpaqueBytes.Offset + i] = static_cast<uint8_t>(0xA1 + 0x11 * i);
   r[field::OpaqueWord.Offset + 0] = 0x34;  // 0x1234, little-endian
   r[field::OpaqueWord.Offset + 1] = 0x12;
   // Texts: every position filled, the ones beyond the length too, so that

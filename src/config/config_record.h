@@ -71,8 +71,6 @@ struct Setting {
   uint8_t Factory;
 };
 
-inline constexpr size_t SettingCount = 32;
-
 // Colour numbers, to make the table read like the editor's documentation.
 namespace colour {
 // clang-format off
@@ -83,7 +81,7 @@ enum : uint8_t { Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray, DarkG
 
 // Menu order: the colour menu's roles, each foreground before background,
 // then the operating menu's options. Not the record's order.
-inline constexpr std::array<Setting, SettingCount> Settings = {{
+inline constexpr auto Settings = std::to_array<Setting>({
     {"overall-background", field::OverallBackground, Kind::Background, "Overall Background", colour::Black},
     {"ruler.foreground", field::RulerFg, Kind::Foreground, "Ruler Color", colour::Cyan},
     {"ruler.background", field::RulerBg, Kind::Background, "Ruler Color", colour::Black},
@@ -119,7 +117,8 @@ inline constexpr std::array<Setting, SettingCount> Settings = {{
     {"auto-write-edits", field::AutoWriteEdits, Kind::Flag, "Auto Write Edits", 0},
     {"ebcdic-translation", field::EbcdicTranslation, Kind::Flag, "EBCDIC Translation", 0},
     {"snow-checking", field::SnowChecking, Kind::Flag, "Snow Checking", 0},
-}};
+});
+inline constexpr size_t SettingCount = Settings.size();
 
 // The table read the screens' way. The options are its last rows; before
 // them stand the colour roles, each foreground followed by its background,

@@ -54,9 +54,7 @@ config::ConfigRecord DistinctRecord() {
     r.At(role.Bg) = c.Back;
   }
   r.At(f::OverallBackground) = 5;
-  r[f::OpaqueBytes.Offset] = 0x11;
-  r[f::OpaqueBytes.Offset + 1] = 0x22;
-  r[f::OpaqueBytes.Offset + 2] = 0x33;
+  for (size_t i = 0; i < f::OpaqueBytes.Width; ++i) r[f::OpaqueBytes.Offset + i] = static_cast<uint8_t>(0x11 * (i + 1));
   r[f::OpaqueWord.Offset] = 0xEF;
   r[f::OpaqueWord.Offset + 1] = 0xBE;
   return r;
