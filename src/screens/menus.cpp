@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 2> FactoryItems = {"No Change", "Restore 
 
 // Where each menu stands and how many items it offers. The colour menu's and
 // the operating menu's items are the settings table's; the operating menu's
-// texts are built by its screen before every showing.
+// texts, with each option's state, are written by its screen.
 struct Definition {
   menu::MenuRecord SetupMenus::*Menu;
   std::string_view Title;
@@ -30,6 +30,9 @@ constexpr Definition Definitions[] = {
     {&SetupMenus::OperatingMenu, "Operating Selections", config::OptionCount, 44, 10},
     {&SetupMenus::FactoryMenu, "", FactoryItems.size(), 9, 13},
 };
+
+static_assert(config::RoleCount <= menu::MaxItems && config::OptionCount <= menu::MaxItems,
+              "a menu holds at most 30 items");
 
 template <size_t N>
 void SetItems(menu::MenuRecord& m, const std::array<std::string_view, N>& texts) {
