@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "kit/screen.h"
@@ -273,6 +274,45 @@ TEST(ShowMenu, TwiceGivesTheSamePictureAndKeepsTheRecord) {
   EXPECT_EQ(m.Item(1).View(), "Color Selections");
   EXPECT_EQ(m.Left, 0);
   EXPECT_EQ(m.PrefixStyle, 2);
+}
+
+// What a screen keeps under a menu is this area: every cell the menu drawn in
+// place changes lies inside it, and it is no larger than those cells reach.
+TEST(CoveredArea, IsTheBoxOfTheCellsTheMenuDraws) {
+  struct Case {
+    uint8_t FrameStyle;
+    uint8_t Left;  // 0: centred; 1: no room for the shadow
+    bool Title;
+  };
+  const Case cases[] = {{0, 0, false},  {1, 0, true}, {4, 3, false}, {5, 0, true}, {5, 1, true},
+                        {5, 40, false}, {6, 0, true}, {9, 1, false}, {9, 70, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << int{c.FrameStyle} << " left " << int{c.Left} << " title "
+                                    << c.Title);
+    kit::Screen screen;
+    for (int y = 1; y <= screen.ScreenRows(); ++y)
+      for (int x = 1; x <= kit::ScreenColumns; ++x) screen.PutChar(x, y, 0, 7, Background.Ch);
+    const kit::Screen before = screen;
+    menu::MenuRecord m = menutest::MenuOf(screen, {"Alpha", "Bravo", "Charlie"});
+    m.FrameStyle = c.FrameStyle;
+    m.Left = c.Left;
+    if (c.Title) m.Title = "A Title";
+    const menu::Area area = menu::CoveredArea(m, screen.ScreenRows());
+    ShowInPlace(screen, m, 1);
+    menu::Area drawn{kit::ScreenColumns + 1, screen.ScreenRows() + 1, 0, 0};
+    for (int y = 1; y <= screen.ScreenRows(); ++y)
+      for (int x = 1; x <= kit::ScreenColumns; ++x)
+        if (!(screen.At(x, y) == before.At(x, y))) {
+          drawn.Left = std::min(drawn.Left, x);
+          drawn.Top = std::min(drawn.Top, y);
+          drawn.Right = std::max(drawn.Right, x);
+          drawn.Bottom = std::max(drawn.Bottom, y);
+        }
+    EXPECT_EQ(area.Left, drawn.Left);
+    EXPECT_EQ(area.Top, drawn.Top);
+    EXPECT_EQ(area.Right, drawn.Right);
+    EXPECT_EQ(area.Bottom, drawn.Bottom);
+  }
 }
 
 }  // namespace
