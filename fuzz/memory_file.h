@@ -45,7 +45,9 @@ class MemoryFile : public store::FileServices {
     return p >= start && p < Length && p - start < lastSize ? Last[static_cast<size_t>(p - start)] : 0;
   }
 
-  int Open(const std::string&) override { return (Faults & OpenFails) ? -ENOENT : 7; }
+  int Open(const std::string&, store::Access, store::OpenRefusal&) override {
+    return (Faults & OpenFails) ? -ENOENT : 7;
+  }
   int Close(int) override { return (Faults & CloseFails) ? -Error : 0; }
   int Status(int, store::FileStatus& s) override {
     if (Faults & StatusFails) return -Error;
@@ -92,6 +94,8 @@ class MemoryFile : public store::FileServices {
     SetTime = t;
     return 0;
   }
+  int MayOpenForWriting(int) override { return 0; }
+  int MaySetModificationTime(int) override { return (Faults & DateFixed) ? -EPERM : 0; }
 };
 
 }  // namespace fuzz

@@ -1,12 +1,17 @@
 #include "store/file_services.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace store {
 namespace {
@@ -33,11 +38,142 @@ void Fill(const struct stat& st, FileStatus& status) {
   status.Regular = S_ISREG(st.st_mode);
 }
 
-// Opens the file on a descriptor above the standard three, or -errno.
-// Started with a standard descriptor closed, the file would take its place,
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// A place found by name: an O_PATH descriptor, which opens nothing of a
+// device's or FIFO's and never waits, and what it is.
+struct Place {
+  Descriptor Fd;
+  struct stat St {};
+  // Where the open must go when /proc cannot reopen the place: the directory
+  // and the last name, or (not walked) the whole name.
+  Descriptor Directory;
+  std::string Name;
+};
+
+int Look(Place& place) { return ::fstat(place.Fd.Get(), &place.St) == 0 ? 0 : -errno; }
+
+// The name followed by the kernel.
+int FindByName(const std::string& path, Place& place) {
+  place.Fd.Reset(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (place.Fd.Get() < 0) return -errno;
+  place.Directory.Reset(AT_FDCWD);
+  place.Name = path;
+  return Look(place);
+}
+
+struct LinkOnTheWay {
+  std::string Name;
+  uid_t Owner;
+};
+
+// The names still to follow, the next one last; a name ending in '/' must be
+// a directory, which "." checks.
+void PushComponents(const std::string& path, std::vector<std::string>& todo) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < path.size();) {
+    const size_t slash = path.find('/', at);
+    const size_t stop = slash == std::string::npos ? path.size() : slash;
+    if (stop > at) parts.push_back(path.substr(at, stop - at));
+    at = stop + 1;
+  }
+  if (!path.empty() && path.back() == '/') parts.emplace_back(".");
+  todo.insert(todo.end(), parts.rbegin(), parts.rend());
+}
+
+int OpenRoot(Descriptor& at, std::string& shown) {
+  at.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  shown = "/";
+  return at.Get() < 0 ? -errno : 0;
+}
+
+std::string Joined(const std::string& shown, const std::string& name) {
+  if (shown.empty()) return name;
+  return shown.back() == '/' ? shown + name : shown + "/" + name;
+}
+
+// The name followed one component at a time, each link read and noted, so
+// that what was looked at is what is opened: a link swapped meanwhile
+// cannot lead elsewhere.
+int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links) {
+  if (path.empty()) return -ENOENT;
+  constexpr int MaxLinks = 40;  // as the kernel's ELOOP
+  std::vector<std::string> todo;
+  PushComponents(path, todo);
+  Descriptor here, at;  // `at`: the directory that holds `here`
+  std::string shown, name = ".";
+  if (path.front() == '/') {
+    if (const int err = OpenRoot(here, shown); err < 0) return err;
+  } else {
+    here.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (here.Get() < 0) return -errno;
+  }
+  struct stat last {};
+  bool looked = false;
+  int followed = 0;
+  while (!todo.empty()) {
+    name = std::move(todo.back());
+    todo.pop_back();
+    Descriptor next(::openat(here.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (next.Get() < 0) return -errno;
+    struct stat st {};
+    if (::fstat(next.Get(), &st) != 0) return -errno;
+    if (!S_ISLNK(st.st_mode)) {
+      at = std::move(here);
+      here = std::move(next);
+      shown = Joined(shown, name);
+      last = st;
+      looked = true;
+      continue;
+    }
+    if (++followed > MaxLinks) return -ELOOP;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlinkat(next.Get(), "", target.data(), target.size());
+    if (n < 0) return -errno;
+    if (static_cast<size_t>(n) >= target.size()) return -ENAMETOOLONG;  // grew while read
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) return -ENOENT;
+    links.push_back({Joined(shown, name), st.st_uid});
+    PushComponents(target, todo);
+    // A relative target starts in the directory that holds the link.
+    if (target.front() == '/') {
+      if (const int err = OpenRoot(here, shown); err < 0) return err;
+      looked = false;
+    }
+  }
+  place.Fd = std::move(here);
+  place.Directory = std::move(at);
+  place.Name = name;
+  if (!looked) return Look(place);
+  place.St = last;
+  return 0;
+}
+
+// A new descriptor moved above the standard three, or -errno. Started with
+// a standard descriptor closed, the file would take its place,
 // and the exit report, the reason line or any output would be written into it.
-int OpenAboveStandard(const std::string& path, int flags) {
-  const int fd = Retry([&] { return ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC); });
+int AboveStandard(int fd) {
   if (fd < 0) return -errno;
   if (fd > STDERR_FILENO) return fd;
   const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -47,12 +183,67 @@ int OpenAboveStandard(const std::string& path, int flags) {
   return high < 0 ? -err : high;
 }
 
+// The regular file found, opened for real. Through /proc the very file that
+// was looked at is reopened; without /proc the name is opened again, without
+// waiting, and must lead to the same file.
+int Reopen(Place& place, Access access) {
+  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const std::string self = "/proc/self/fd/" + std::to_string(place.Fd.Get());
+  Descriptor fd(Retry([&] { return ::open(self.c_str(), flags); }));
+  if (fd.Get() < 0 && errno == ENOENT) {
+    const int noFollow = place.Directory.Get() == AT_FDCWD ? 0 : O_NOFOLLOW;
+    fd.Reset(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags | noFollow); }));
+    if (fd.Get() < 0) return -errno;
+    struct stat now {};
+    if (::fstat(fd.Get(), &now) != 0) return -errno;
+    // Swapped between the look and the open.
+    if (now.st_dev != place.St.st_dev || now.st_ino != place.St.st_ino) return -EAGAIN;
+  }
+  if (fd.Get() < 0) return -errno;
+  // Reads and writes of a regular file wait as they always do.
+  if (::fcntl(fd.Get(), F_SETFL, 0) != 0) return -errno;
+  return AboveStandard(fd.Release());
+}
+
+bool HasOwnerCapability() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// The append-only and immutable flags, where the filesystem tells them.
+bool AppendOnlyOrImmutable(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_MODE, &sx) != 0) return false;
+  return (sx.stx_attributes_mask & sx.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+}
+
+bool OnReadOnlyMount(int fd) {
+  struct statvfs vfs {};
+  return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
 class PosixFiles : public FileServices {
  public:
-  int Open(const std::string& path) override { return OpenAboveStandard(path, O_RDWR); }
-  int OpenForReading(const std::string& path) override {
-    // Without O_NONBLOCK a FIFO would hold the open until a writer came.
-    return OpenAboveStandard(path, O_RDONLY | O_NONBLOCK);
+  explicit PosixFiles(bool guardLinks) : guardLinks_(guardLinks) {}
+
+  int Open(const std::string& path, Access access, OpenRefusal& refusal) override {
+    refusal = OpenRefusal{};
+    Place place;
+    std::vector<LinkOnTheWay> links;
+    if (const int err = guardLinks_ ? Walk(path, place, links) : FindByName(path, place); err < 0) return err;
+    for (const LinkOnTheWay& link : links) {
+      if (link.Owner == 0 || link.Owner == place.St.st_uid) continue;
+      refusal = {OpenRefusal::Kind::ForeignLink, link.Name, static_cast<uint32_t>(link.Owner)};
+      return -EPERM;
+    }
+    if (S_ISDIR(place.St.st_mode)) return -EISDIR;
+    if (!S_ISREG(place.St.st_mode)) {
+      refusal.What = OpenRefusal::Kind::NotRegular;
+      return -EPERM;
+    }
+    return Reopen(place, access);
   }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
   int Status(int handle, FileStatus& status) override {
@@ -135,13 +326,43 @@ class PosixFiles : public FileServices {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
     return ::futimens(handle, times) != 0 ? -errno : 0;
   }
+  // In the order the kernel's open refuses: a read-only disk, an immutable
+  // file, the permissions, an append-only file.
+  int MayOpenForWriting(int handle) override {
+    if (::faccessat(handle, "", W_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return -errno;
+      // A kernel without faccessat2, which C library then emulates only for
+      // a name; and it cannot tell a read-only disk.
+      const std::string self = "/proc/self/fd/" + std::to_string(handle);
+      if (::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return -errno;
+      if (OnReadOnlyMount(handle)) return -EROFS;
+    }
+    return AppendOnlyOrImmutable(handle) ? -EPERM : 0;
+  }
+  // The date is set only by the file's owner or with CAP_FOWNER, and never
+  // on an append-only or immutable file.
+  int MaySetModificationTime(int handle) override {
+    if (OnReadOnlyMount(handle)) return -EROFS;
+    if (AppendOnlyOrImmutable(handle)) return -EPERM;
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return -errno;
+    return st.st_uid == ::geteuid() || HasOwnerCapability() ? 0 : -EPERM;
+  }
+
+ private:
+  bool guardLinks_;
 };
 
 }  // namespace
 
 FileServices& SystemFiles() {
-  static PosixFiles files;
+  static PosixFiles files(::geteuid() == 0);
   return files;
+}
+
+FileServices& SystemFilesGuardingLinks(bool guard) {
+  static PosixFiles guarded(true), unguarded(false);
+  return guard ? guarded : unguarded;
 }
 
 }  // namespace store

@@ -20,13 +20,25 @@ struct FileStatus {
   bool Regular = false;  // a plain file, not a FIFO, device or directory
 };
 
+enum class Access { Read, ReadWrite };
+
+// What an open found and would not open.
+struct OpenRefusal {
+  enum class Kind { None, NotRegular, ForeignLink };
+  Kind What = Kind::None;  // NotRegular: a FIFO or a device (a directory is EISDIR)
+  std::string Link;        // ForeignLink: the link's name, as reached from the name given
+  uint32_t LinkOwner = 0;
+};
+
 // Each call returns 0 (or a count) on success and -errno on failure.
 class FileServices {
  public:
   virtual ~FileServices() = default;
-  virtual int Open(const std::string& path) = 0;  // read-write, never creates; returns a handle
-  // Read-only, never creates; where a stand-in has no such open, its Open.
-  virtual int OpenForReading(const std::string& path) { return Open(path); }
+  // Never creates, and opens nothing but a regular file: what the name leads
+  // to is looked at first, so that a device or FIFO is never opened and no
+  // open waits. Returns a handle or -errno; EISDIR for a directory, EPERM
+  // with `refusal` saying why for what it found and may not open.
+  virtual int Open(const std::string& path, Access access, OpenRefusal& refusal) = 0;
   virtual int Close(int handle) = 0;
   virtual int Status(int handle, FileStatus& status) = 0;
   virtual int StatusOfName(const std::string& path, FileStatus& status) = 0;  // links followed
@@ -48,9 +60,20 @@ class FileServices {
   virtual int Allocate(int handle, int64_t offset, int64_t length) = 0;
   virtual int Flush(int handle) = 0;                                      // data on the disk
   virtual int SetModificationTime(int handle, const timespec& time) = 0;  // access time untouched
+  // For a dry run, on a handle open only for reading: 0 when an open for
+  // writing would succeed, or when the date could be set, else the -errno
+  // that would refuse it; neither is done (on an overlay filesystem either
+  // would copy the file up, and setting the date moves its change time).
+  virtual int MayOpenForWriting(int handle) = 0;
+  virtual int MaySetModificationTime(int handle) = 0;
 };
 
-// The real thing, on POSIX descriptors.
+// The real thing, on POSIX descriptors. Run as root, its open refuses a
+// symbolic link on the way to the file that belongs to neither root nor the
+// file's owner, as the kernel's protected-symlinks rule does in sticky
+// directories, so that a user's link cannot make root write root's files.
 FileServices& SystemFiles();
+// The same with that rule on or off, whoever runs it: for tests.
+FileServices& SystemFilesGuardingLinks(bool guard);
 
 }  // namespace store

@@ -19,10 +19,14 @@ Error Refusal(Failure what, int err, std::string reason, bool nameLeads = false)
   return Fail(what, ExitWriteFailure, err, std::move(reason) + "; nothing written", nameLeads);
 }
 
+Error DateCannotBeKept(int err) {
+  return Refusal(Failure::CannotSetDate, err, "its date cannot be kept (" + Words(err) + ")");
+}
+
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // A write past RLIMIT_FSIZE fails part-way (SIGXFSZ is ignored): found now.
-Error CheckSizeLimit(LoadedFile& file, int64_t end) {
+Error CheckSizeLimit(const LoadedFile& file, int64_t end) {
   int64_t limit = INT64_MAX;
   if (file.Files->FileSizeLimit(limit) == 0 && end > limit)
     return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
@@ -76,7 +80,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   // The date goes back after the write; where it cannot (an append-only
   // file, a file of another owner), that is known now.
   if (const int err = files.SetModificationTime(file.Handle, file.ModificationTime); err < 0)
-    return Refusal(Failure::CannotSetDate, -err, "its date cannot be kept (" + Words(-err) + ")");
+    return DateCannotBeKept(-err);
   return {};
 }
 
@@ -87,7 +91,7 @@ Error ReserveFileBlocks(LoadedFile& file) {
   Error reserved = ReserveRecordBlocks(file);
   const int dated = file.Files->SetModificationTime(file.Handle, file.ModificationTime);
   if (reserved) return reserved;
-  if (dated < 0) return Refusal(Failure::CannotSetDate, -dated, "its date cannot be kept (" + Words(-dated) + ")");
+  if (dated < 0) return DateCannotBeKept(-dated);
   return {};
 }
 
@@ -233,20 +237,43 @@ std::optional<size_t> FindRecord(const uint8_t* bytes, size_t count) {
 
 namespace {
 
+enum class Opening { Change, Read, DryRun };
+
 // Opens the file into `out` and takes its identity, length and date, which
-// the save checks; after a failure `out` is closed again.
-Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, bool readOnly, int cannotOpenExit,
-               FileStatus& st) {
+// the save checks; after a failure `out` is closed again. What the name
+// leads to is judged before anything is opened: a directory cannot be
+// opened (`cannotOpenExit`), a device or FIFO holds no record
+// (`notRegularExit`).
+Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, Opening opening,
+               int cannotOpenExit, int notRegularExit, FileStatus& st) {
   out = LoadedFile{};
   out.Files = &files;
   out.Path = path;
-  out.ReadOnly = readOnly;
-  const int handle = readOnly ? files.OpenForReading(path) : files.Open(path);
+  out.ReadOnly = opening != Opening::Change;
+  OpenRefusal refusal;
+  const int handle = files.Open(path, opening == Opening::Change ? Access::ReadWrite : Access::Read, refusal);
+  Error notRegular = Fail(Failure::NotRegular, notRegularExit, 0, "not a regular file");
+  if (refusal.What == OpenRefusal::Kind::NotRegular) return notRegular;
+  if (refusal.What == OpenRefusal::Kind::ForeignLink)
+    return Fail(Failure::ForeignLink, cannotOpenExit, EPERM,
+                "the symbolic link " + refusal.Link + " belongs to uid " + std::to_string(refusal.LinkOwner) +
+                    ", neither root nor the file's owner; root does not follow it");
   if (handle < 0) return Fail(Failure::CannotOpen, cannotOpenExit, -handle, Words(-handle));
   out.Handle = handle;
   if (const int err = files.Status(handle, st); err < 0) {
     out.Close();
     return SystemError(-err);
+  }
+  if (!st.Regular) {
+    out.Close();
+    return notRegular;
+  }
+  // What the real run's open for writing would refuse.
+  if (opening == Opening::DryRun) {
+    if (const int err = files.MayOpenForWriting(handle); err < 0) {
+      out.Close();
+      return Fail(Failure::CannotOpen, cannotOpenExit, -err, Words(-err));
+    }
   }
   out.Device = st.Device;
   out.Inode = st.Inode;
@@ -255,14 +282,12 @@ Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, bo
   return {};
 }
 
-Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, bool readOnly) {
+Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, Opening opening) {
   FileStatus st;
-  if (Error opened = OpenInto(out, path, files, readOnly, ExitNotFound, st)) return opened;
+  if (Error opened = OpenInto(out, path, files, opening, ExitNotFound, ExitNoRecord, st)) return opened;
   const int handle = out.Handle;
   Error e;
-  if (!st.Regular) {
-    e = Fail(Failure::NotRegular, ExitNoRecord, 0, "not a regular file");
-  } else if (st.Length < static_cast<int64_t>(TailSize)) {
+  if (st.Length < static_cast<int64_t>(TailSize)) {
     e = Fail(Failure::TooShort, ExitNoRecord, 0,
              std::to_string(st.Length) + " bytes, shorter than " + std::to_string(TailSize));
   } else {
@@ -289,16 +314,21 @@ Error LoadTail(const std::string& path, LoadedFile& out, FileServices& files, bo
 }  // namespace
 
 Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& files) {
-  return LoadTail(path, out, files, false);
+  return LoadTail(path, out, files, Opening::Change);
 }
 
 Error ReadEditorFile(const std::string& path, LoadedFile& out, FileServices& files) {
-  return LoadTail(path, out, files, true);
+  return LoadTail(path, out, files, Opening::Read);
+}
+
+Error LoadForDryRun(const std::string& path, LoadedFile& out, FileServices& files) {
+  return LoadTail(path, out, files, Opening::DryRun);
 }
 
 Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files) {
   FileStatus st;
-  if (Error opened = OpenInto(out, path, files, false, ExitImageUnusable, st)) return opened;
+  if (Error opened = OpenInto(out, path, files, Opening::Change, ExitImageUnusable, ExitImageUnusable, st))
+    return opened;
   out.MemoryImage = true;
   out.RecordPosition = offset;
   const int handle = out.Handle;
@@ -326,9 +356,24 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
   return {};
 }
 
+namespace {
+
+Error NotOpen() { return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "not open; nothing written"); }
+
+}  // namespace
+
+Error ForeseeSave(const LoadedFile& file) {
+  if (file.Handle < 0 || file.Files == nullptr)
+    return NotOpen();
+  if (Error e = CheckSizeLimit(file, file.RecordPosition + static_cast<int64_t>(config::RecordSize))) return e;
+  if (file.MemoryImage) return {};  // its date is not kept
+  if (const int err = file.Files->MaySetModificationTime(file.Handle); err < 0) return DateCannotBeKept(-err);
+  return {};
+}
+
 Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
   if (file.Handle < 0 || file.Files == nullptr)
-    return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "not open; nothing written");
+    return NotOpen();
   if (file.ReadOnly)
     return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "opened for reading only; nothing written");
   Error e = file.MemoryImage ? SaveToImage(file, record, window) : SaveToFile(file, record, window);

@@ -39,7 +39,8 @@ int OsErrorExitCode(int err);
 enum class Failure {
   None,
   CannotOpen,     // the file cannot be opened for reading and writing
-  NotRegular,     // a FIFO, a device: no record can be there
+  NotRegular,     // a FIFO, a device: no record can be there, and it is not opened
+  ForeignLink,    // as root: reached through another user's symbolic link
   TooShort,       // shorter than the tail, or (image) than the record's end
   NoRecord,       // no signature where the record must be
   System,         // a step of the load failed: the report gives the error number
@@ -116,6 +117,11 @@ Error LoadEditorFile(const std::string& path, LoadedFile& out, FileServices& fil
 // is read all the same.
 Error ReadEditorFile(const std::string& path, LoadedFile& out, FileServices& files = SystemFiles());
 
+// The load of a dry run: opened only for reading, yet refused, with the
+// code and words of LoadEditorFile, where that would find no write access
+// (a read-only disk, the permissions, an append-only or immutable file).
+Error LoadForDryRun(const std::string& path, LoadedFile& out, FileServices& files = SystemFiles());
+
 // Opens the image read-write and reads the record at `offset`.
 Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out, FileServices& files = SystemFiles());
 
@@ -126,6 +132,12 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
 // written and with false once the file is whole again (record and date), so
 // that the caller can keep the program from ending in between.
 Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window = {});
+
+// The refusals that a save of `file` would make and that can be told
+// without locking or writing anything, the date included: a size limit
+// below the record, a date that could not be kept. The same code and words
+// as Save's.
+Error ForeseeSave(const LoadedFile& file);
 
 // The record's offset in a memory image: the low 20 bits of the address
 // the editor gives.

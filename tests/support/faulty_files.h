@@ -33,17 +33,16 @@ class FaultyFiles : public store::FileServices {
   };
   Step Fail = Step::None;
   int Error = EIO;
-  int64_t SizeLimit = -1;  // what FileSizeLimit reports; -1: the real one
+  int64_t SizeLimit = -1;            // what FileSizeLimit reports; -1: the real one
+  bool NameOnAnotherDevice = false;  // the name leads to the same inode number on another filesystem
   std::vector<std::string> Calls;
   std::vector<std::pair<int64_t, size_t>> Writes;  // offset, count asked
 
-  int Open(const std::string& path) override {
-    Calls.push_back("open");
-    return Fail == Step::Open ? -Error : real().Open(path);
-  }
-  int OpenForReading(const std::string& path) override {
-    Calls.push_back("open-read");
-    return Fail == Step::OpenForReading ? -Error : real().OpenForReading(path);
+  int Open(const std::string& path, store::Access access, store::OpenRefusal& refusal) override {
+    const bool writing = access == store::Access::ReadWrite;
+    Calls.push_back(writing ? "open" : "open-read");
+    if (Fail == (writing ? Step::Open : Step::OpenForReading)) return -Error;
+    return real().Open(path, access, refusal);
   }
   int Close(int h) override {
     Calls.push_back("close");
@@ -56,7 +55,10 @@ class FaultyFiles : public store::FileServices {
   }
   int StatusOfName(const std::string& path, store::FileStatus& s) override {
     Calls.push_back("statname");
-    return Fail == Step::StatusOfName ? -Error : real().StatusOfName(path, s);
+    if (Fail == Step::StatusOfName) return -Error;
+    const int r = real().StatusOfName(path, s);
+    if (NameOnAnotherDevice) ++s.Device;
+    return r;
   }
   ssize_t ReadAt(int h, int64_t offset, uint8_t* b, size_t n) override {
     Calls.push_back("read");
@@ -99,6 +101,14 @@ class FaultyFiles : public store::FileServices {
     Calls.push_back("settime");
     if (Fail == Step::SetTime || (Fail == Step::SetTimeAfterWrite && !Writes.empty())) return -Error;
     return real().SetModificationTime(h, t);
+  }
+  int MayOpenForWriting(int h) override {
+    Calls.push_back("may-open");
+    return real().MayOpenForWriting(h);
+  }
+  int MaySetModificationTime(int h) override {
+    Calls.push_back("may-settime");
+    return real().MaySetModificationTime(h);
   }
 
  private:
