@@ -89,7 +89,8 @@ int RunSetup(Setup& setup, const std::vector<std::string>& argv) {
   // A save that has begun is never cut short, so a signal after it still
   // reports what was done.
   setup.ReportLine = ExitReportLine(setup, end);
-  setup.ReasonLine = ExitReasonLine(end);
+  // The reason may name a file other than the one given (a link on the way).
+  setup.ReasonLine = text::PrintableName(ExitReasonLine(end), setup.Utf8Names);
   setup.Screen.Clear(setup.SavedTextAttribute);
   const uint8_t fg = setup.SavedTextAttribute & 0x0F, bg = setup.SavedTextAttribute >> 4;
   setup.Screen.PutText(1, 2, fg, bg, setup.ReportLine);

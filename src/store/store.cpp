@@ -243,7 +243,8 @@ enum class Opening { Change, Read, DryRun };
 // the save checks; after a failure `out` is closed again. What the name
 // leads to is judged before anything is opened: a directory cannot be
 // opened (`cannotOpenExit`), a device or FIFO holds no record
-// (`notRegularExit`).
+// (`notRegularExit`), and root follows no other user's link to it
+// (`cannotOpenExit`).
 Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, Opening opening,
                int cannotOpenExit, int notRegularExit, FileStatus& st) {
   out = LoadedFile{};

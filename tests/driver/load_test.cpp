@@ -301,6 +301,7 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
   ScratchDir dir;
   drivertest::InScratchDir here(dir);
   ASSERT_EQ(mkdir("dir", 0755), 0);
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
   testdata::WriteFile("short", std::vector<uint8_t>(300));
   testdata::WriteFile("plain", testdata::Filler(4096));
   testdata::WriteFile("good", testdata::EditorFileWithRecord(4096, 10));
@@ -318,6 +319,7 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
       {{"short"}, nullptr, true, 2, "voksetup: short: 300 bytes, shorter than 450"},
       {{"plain"}, nullptr, true, 2, "voksetup: plain: no configuration record in its last 450 bytes"},
       {{"/dev/null"}, nullptr, true, 2, "voksetup: /dev/null: not a regular file"},
+      {{"fifo"}, nullptr, true, 2, "voksetup: fifo: not a regular file"},
       {{"good"}, nullptr, false, 243, "voksetup: start it from a terminal, with neither input nor output redirected"},
       {{"XEQ*SET", "0"},
        nullptr,
@@ -325,6 +327,8 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
        240,
        "voksetup: XEQ*SET is for the editor, which names its memory image in VOK_MEMORY"},
       {{"XEQ*SET", "0"}, "missing", true, 241, "voksetup: missing: No such file or directory"},
+      {{"XEQ*SET", "0"}, "dir", true, 241, "voksetup: dir: Is a directory"},
+      {{"XEQ*SET", "0"}, "fifo", true, 241, "voksetup: fifo: not a regular file"},
       {{"XEQ*SET", "900"}, "image", true, 242, "voksetup: image: 1000 bytes, too short for the record at 900"},
       {{"XEQ*SET", "1"}, "image", true, 2, "voksetup: image: no configuration record at 1"},
       {{"good"}, nullptr, true, 0, ""},
@@ -362,6 +366,19 @@ TEST(ReasonLine, NamesFromOutsideNeverCarryControlCharacters) {
   EXPECT_EQ(memory.Start({"XEQ*SET", "0"}), 241);
   EXPECT_EQ(memory.Setup.ReportLine, "Memory image /x?]2;TITLE? cannot be opened for reading and writing.");
   EXPECT_EQ(memory.Setup.ReasonLine, "voksetup: /x?]2;TITLE?: No such file or directory");
+
+  // A reason may name another file than the one given: run as root, a link
+  // of another user's on the way.
+  if (geteuid() != 0) return;
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  testdata::WriteFile("real/VOK.EXE", testdata::EditorFileWithRecord(4096, 10));
+  ASSERT_EQ(symlink("real", "d\x7F"), 0);
+  ASSERT_EQ(lchown("d\x7F", 1000, 1000), 0);
+  Program linked;
+  EXPECT_EQ(linked.Start({"d\x7F/VOK.EXE"}), 4);
+  EXPECT_EQ(linked.Setup.ReasonLine,
+            "voksetup: d?/VOK.EXE: the symbolic link d? belongs to uid 1000, neither root nor the file's owner; root "
+            "does not follow it");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class OpenWatch {
 struct Loader {
   const char* Name;
   std::function<store::Error(const std::string&, store::LoadedFile&, store::FileServices&)> Load;
-  int DirectoryExit, NotRegularExit;
+  int CannotOpenExit, NotRegularExit;
 };
 
 const Loader kLoaders[] = {
@@ -88,7 +88,7 @@ TEST(Open, ADirectoryDeviceOrFifoIsJudgedWithoutBeingOpened) {
         store::LoadedFile file;
         const store::Error e = loader.Load(c.Path, file, store::SystemFilesGuardingLinks(guard));
         EXPECT_EQ(e.What, c.Directory ? Failure::CannotOpen : Failure::NotRegular);
-        EXPECT_EQ(e.ExitCode, c.Directory ? loader.DirectoryExit : loader.NotRegularExit);
+        EXPECT_EQ(e.ExitCode, c.Directory ? loader.CannotOpenExit : loader.NotRegularExit);
         EXPECT_EQ(e.Reason, c.Directory ? "Is a directory" : "not a regular file");
         EXPECT_LT(file.Handle, 0);
         if (watched) {
@@ -160,6 +160,70 @@ TEST(Open, TheGuardedWalkResolvesNamesAsTheKernelDoes) {
     }
   }
   ASSERT_EQ(chdir(cwd), 0);
+}
+
+// Run as root, a link that neither root nor the file's owner made is not
+// followed: a user's VOK.EXE linked to root's file must not make root write
+// it. Making links of other owners needs root.
+TEST(Open, AsRootAnotherUsersLinkOnTheWayIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other owners can only be made as root";
+  constexpr uid_t User = 1000, Other = 2000;
+  ScratchDir dir;
+  const std::string d = dir.Path();
+  const auto file = [&](const std::string& name, uid_t owner) {
+    ASSERT_TRUE(testdata::WriteFile(d + "/" + name, EditorBytes()));
+    ASSERT_EQ(chown((d + "/" + name).c_str(), owner, owner), 0);
+  };
+  const auto link = [&](const std::string& name, const std::string& target, uid_t owner) {
+    ASSERT_EQ(symlink(target.c_str(), (d + "/" + name).c_str()), 0);
+    ASSERT_EQ(lchown((d + "/" + name).c_str(), owner, owner), 0);
+  };
+  file("root.EXE", 0);
+  file("user.EXE", User);
+  file("other.EXE", Other);
+  ASSERT_EQ(mkdir((d + "/rootdir").c_str(), 0755), 0);
+  file("rootdir/VOK.EXE", 0);
+  link("to-root", "root.EXE", User);
+  link("to-own", "user.EXE", User);
+  link("root-to-user", "user.EXE", 0);
+  link("to-other", d + "/other.EXE", User);
+  link("dirlink", "rootdir", User);
+  link("users-hop", "root.EXE", User);
+  link("root-to-hop", "users-hop", 0);
+  link("own-hop", "to-own", User);
+  struct Case {
+    const char* Name;
+    std::string Refused;  // the link named, or empty: followed
+  };
+  const Case cases[] = {
+      {"to-root", d + "/to-root"},         {"to-own", ""},
+      {"root-to-user", ""},                {"to-other", d + "/to-other"},
+      {"dirlink/VOK.EXE", d + "/dirlink"}, {"root-to-hop", d + "/users-hop"},
+      {"own-hop", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = d + "/" + c.Name;
+    store::LoadedFile loaded;
+    const store::Error e = store::LoadEditorFile(path, loaded);  // as root: guarded
+    if (c.Refused.empty()) {
+      EXPECT_FALSE(e) << e.Reason;
+      continue;
+    }
+    EXPECT_EQ(e.What, Failure::ForeignLink);
+    EXPECT_EQ(e.ExitCode, 4);
+    EXPECT_EQ(e.Reason, "the symbolic link " + c.Refused +
+                            " belongs to uid 1000, neither root nor the file's owner; root does not follow it");
+    EXPECT_LT(loaded.Handle, 0);
+    // Every way in refuses it, as a name that cannot be opened; a user who
+    // runs the program follows it.
+    for (const Loader& loader : kLoaders) {
+      const store::Error again = loader.Load(path, loaded, store::SystemFiles());
+      EXPECT_EQ(again.What, Failure::ForeignLink) << loader.Name;
+      EXPECT_EQ(again.ExitCode, loader.CannotOpenExit) << loader.Name;
+    }
+    EXPECT_FALSE(store::ReadEditorFile(path, loaded, store::SystemFilesGuardingLinks(false)));
+  }
 }
 
 }  // namespace
