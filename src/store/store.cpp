@@ -245,8 +245,8 @@ enum class Opening { Change, Read, DryRun };
 // opened (`cannotOpenExit`), a device or FIFO holds no record
 // (`notRegularExit`), and root follows no other user's link to it
 // (`cannotOpenExit`).
-Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, Opening opening,
-               int cannotOpenExit, int notRegularExit, FileStatus& st) {
+Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, Opening opening, int cannotOpenExit,
+               int notRegularExit, FileStatus& st) {
   out = LoadedFile{};
   out.Files = &files;
   out.Path = path;
@@ -364,8 +364,7 @@ Error NotOpen() { return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "no
 }  // namespace
 
 Error ForeseeSave(const LoadedFile& file) {
-  if (file.Handle < 0 || file.Files == nullptr)
-    return NotOpen();
+  if (file.Handle < 0 || file.Files == nullptr) return NotOpen();
   if (Error e = CheckSizeLimit(file, file.RecordPosition + static_cast<int64_t>(config::RecordSize))) return e;
   if (file.MemoryImage) return {};  // its date is not kept
   if (const int err = file.Files->MaySetModificationTime(file.Handle); err < 0) return DateCannotBeKept(-err);
@@ -373,8 +372,7 @@ Error ForeseeSave(const LoadedFile& file) {
 }
 
 Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
-  if (file.Handle < 0 || file.Files == nullptr)
-    return NotOpen();
+  if (file.Handle < 0 || file.Files == nullptr) return NotOpen();
   if (file.ReadOnly)
     return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "opened for reading only; nothing written");
   Error e = file.MemoryImage ? SaveToImage(file, record, window) : SaveToFile(file, record, window);

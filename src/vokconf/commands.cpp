@@ -49,11 +49,15 @@ int LoadCode(const store::Error& e) {
 }
 
 // A file only read (shown, compared, copied from) is opened read-only: it may
-// be one the user cannot write, or on a read-only disk.
-enum class Use { Read, Change };
+// be one the user cannot write, or on a read-only disk. A dry run opens it
+// read-only too (on an overlay filesystem an open for writing copies the
+// file up), yet refuses as the change would.
+enum class Use { Read, Change, DryRun };
 
 bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome, Use use) {
-  const store::Error e = use == Use::Read ? store::ReadEditorFile(path, file) : store::LoadEditorFile(path, file);
+  const store::Error e = use == Use::Read     ? store::ReadEditorFile(path, file)
+                         : use == Use::DryRun ? store::LoadForDryRun(path, file)
+                                              : store::LoadEditorFile(path, file);
   if (e) outcome.FileFailed(e, LoadCode(e), path);
   return !e;
 }
@@ -88,20 +92,19 @@ template <typename Change>
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome, Use::Change)) continue;
+    if (!Load(path, file, outcome, dryRun ? Use::DryRun : Use::Change)) continue;
     const config::ConfigRecord before = file.Record();
     config::ConfigRecord after = before;
     change(after);
     if (!file.Differs(after)) continue;  // already holds it: no write, no date touched
-    if (!dryRun) {
-      // A signal that ends the program waits while the file is written:
-      // between the write and the date put back, a kill would leave the
-      // file with today's date.
-      const store::Error e = store::Save(file, after, kit::HoldSignals);
-      if (e) {
-        outcome.FileFailed(e, store::ExitWriteFailure, path);
-        continue;
-      }
+    // A signal that ends the program waits while the file is written:
+    // between the write and the date put back, a kill would leave the file
+    // with today's date. A dry run writes nothing and sets no date, not
+    // even the same one.
+    const store::Error e = dryRun ? store::ForeseeSave(file) : store::Save(file, after, kit::HoldSignals);
+    if (e) {
+      outcome.FileFailed(e, store::ExitWriteFailure, path);
+      continue;
     }
     io.Out << outcome.Shown(path) + ": " + ChangeText(before, after) + '\n';  // one write, as above
   }

@@ -2,18 +2,25 @@
 // opened, and run as root no other user's symbolic link leads it to a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/inotify.h>
-#include <sys/sysmacros.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "faulty_files.h"
 #include "scratch_dir.h"
 #include "store/store.h"
 #include "testdata.h"
@@ -38,8 +45,7 @@ class OpenWatch {
     alignas(inotify_event) char buffer[4096];
     int count = 0;
     for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
-      for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(sizeof(inotify_event)) + ReadLength(buffer + at))
-        ++count;
+      for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(sizeof(inotify_event)) + ReadLength(buffer + at)) ++count;
     return count;
   }
 
@@ -126,9 +132,27 @@ TEST(Open, TheGuardedWalkResolvesNamesAsTheKernelDoes) {
     ASSERT_EQ(symlink(to.c_str(), (root + "/" + name).c_str()), 0) << name;
   }
   const std::string names[] = {
-      "VOK.EXE", "./VOK.EXE", "sub/../VOK.EXE", "sub/deeper//VOK.EXE", "here", "absolute", "up",
-      "sub/toparent", "sub/deeplink/VOK.EXE", "chain", "todir/deeper/VOK.EXE", "empty-dir-link/VOK.EXE",
-      "dangling", "loop1", "VOK.EXE/", "here/", "VOK.EXE/x", "missing/VOK.EXE", "sub", "sub/", "",
+      "VOK.EXE",
+      "./VOK.EXE",
+      "sub/../VOK.EXE",
+      "sub/deeper//VOK.EXE",
+      "here",
+      "absolute",
+      "up",
+      "sub/toparent",
+      "sub/deeplink/VOK.EXE",
+      "chain",
+      "todir/deeper/VOK.EXE",
+      "empty-dir-link/VOK.EXE",
+      "dangling",
+      "loop1",
+      "VOK.EXE/",
+      "here/",
+      "VOK.EXE/x",
+      "missing/VOK.EXE",
+      "sub",
+      "sub/",
+      "",
   };
   char cwd[PATH_MAX];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -196,9 +220,12 @@ TEST(Open, AsRootAnotherUsersLinkOnTheWayIsRefused) {
     std::string Refused;  // the link named, or empty: followed
   };
   const Case cases[] = {
-      {"to-root", d + "/to-root"},         {"to-own", ""},
-      {"root-to-user", ""},                {"to-other", d + "/to-other"},
-      {"dirlink/VOK.EXE", d + "/dirlink"}, {"root-to-hop", d + "/users-hop"},
+      {"to-root", d + "/to-root"},
+      {"to-own", ""},
+      {"root-to-user", ""},
+      {"to-other", d + "/to-other"},
+      {"dirlink/VOK.EXE", d + "/dirlink"},
+      {"root-to-hop", d + "/users-hop"},
       {"own-hop", ""},
   };
   for (const Case& c : cases) {
@@ -224,6 +251,147 @@ TEST(Open, AsRootAnotherUsersLinkOnTheWayIsRefused) {
     }
     EXPECT_FALSE(store::ReadEditorFile(path, loaded, store::SystemFilesGuardingLinks(false)));
   }
+}
+
+config::ConfigRecord Changed(config::ConfigRecord r) {
+  r.At(config::field::TextFg) = static_cast<uint8_t>((r.At(config::field::TextFg) + 1) % 16);
+  return r;
+}
+
+// A file's bytes and both its dates: setting the date, even to the same
+// value, moves the change time.
+std::string Trace(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  const auto bytes = testdata::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end()) + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ctim.tv_sec) + "." +
+         std::to_string(st.st_ctim.tv_nsec);
+}
+
+// The dry run, then the real run, of a change to `path`, in a child process
+// with the ids `uid` and under a file size limit: each outcome as "ExitCode
+// Reason", and whether the dry run touched the file.
+std::string DryThenReal(const std::string& path, uid_t uid, rlim_t limit) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    const rlimit r{limit, limit};
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0 || setrlimit(RLIMIT_FSIZE, &r) != 0)
+      _exit(100);
+    std::ostringstream said;
+    const auto say = [&said](const store::Error& e) { said << e.ExitCode << ' ' << e.Reason << '\n'; };
+    const std::string before = Trace(path);
+    store::LoadedFile dry;
+    store::Error e = store::LoadForDryRun(path, dry);
+    if (!e) e = store::ForeseeSave(dry);
+    dry.Close();
+    say(e);
+    const bool touched = Trace(path) != before;
+    store::LoadedFile real;
+    e = store::LoadEditorFile(path, real);
+    if (!e) e = store::Save(real, Changed(real.Record()));
+    say(e);
+    said << (touched ? "touched" : "untouched");
+    const std::string text = said.str();
+    _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 101);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed: " + std::to_string(status);
+}
+
+// Append-only and immutable are taken off again, or the scratch directory
+// could not be removed.
+class Attributes {
+ public:
+  Attributes(const std::string& path, int flags) : path_(path), flags_(flags) { ok_ = flags == 0 || Set(true); }
+  ~Attributes() {
+    if (flags_ != 0) Set(false);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  bool Set(bool on) {
+    const int fd = open(path_.c_str(), O_RDONLY);
+    int now = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &now) == 0;
+    now = on ? now | flags_ : now & ~flags_;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &now) == 0;
+    if (fd >= 0) close(fd);
+    return done;
+  }
+  std::string path_;
+  int flags_;
+  bool ok_;
+};
+
+// What the real run would refuse, a dry run refuses with the same code and
+// words, having written nothing and set no date. Files of other owners and
+// users without CAP_FOWNER need root to make.
+TEST(DryRun, RefusesWhatTheRealRunWouldAndTouchesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other owners can only be made as root";
+  constexpr uid_t User = 1000, Other = 2000;
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  struct Case {
+    const char* What;
+    uid_t Owner;
+    mode_t Mode;
+    int Flags;        // FS_IOC_SETFLAGS
+    uid_t Runner;     // who runs both
+    rlim_t Limit;     // the file size limit
+    std::string Dry;  // the dry run's outcome, which the real run's must equal
+  };
+  const std::string saved = "0 \n", dateKept = "3 its date cannot be kept (Operation not permitted); nothing written\n";
+  const Case cases[] = {
+      {"one's own file", User, 0644, 0, User, RLIM_INFINITY, saved},
+      {"another owner's file that anyone may write", Other, 0666, 0, User, RLIM_INFINITY, dateKept},
+      {"one's own file, read-only", User, 0444, 0, User, RLIM_INFINITY, "4 Permission denied\n"},
+      {"another owner's file", Other, 0644, 0, User, RLIM_INFINITY, "4 Permission denied\n"},
+      {"append-only", User, 0644, FS_APPEND_FL, User, RLIM_INFINITY, "4 Operation not permitted\n"},
+      {"immutable", User, 0644, FS_IMMUTABLE_FL, User, RLIM_INFINITY, "4 Operation not permitted\n"},
+      {"a size limit below the record", User, 0644, 0, User, 1000,
+       "3 file size limit (ulimit -f) below the record; nothing written\n"},
+      {"another owner's file, as root", Other, 0644, 0, 0, RLIM_INFINITY, saved},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string path = dir.File("VOK.EXE");
+    unlink(path.c_str());
+    ASSERT_TRUE(testdata::WriteFile(path, EditorBytes()));
+    ASSERT_EQ(chown(path.c_str(), c.Owner, c.Owner), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.Mode), 0);
+    const Attributes attributes(path, c.Flags);
+    if (!attributes.Ok()) {
+      std::cout << "skipped: the filesystem of " << path << " takes no such attribute\n";
+      continue;
+    }
+    EXPECT_EQ(DryThenReal(path, c.Runner, c.Limit), c.Dry + c.Dry + "untouched");
+  }
+}
+
+// Locking needs a descriptor open for writing; the date is not set.
+TEST(DryRun, OpensForReadingAndNeitherLocksNorWritesNorSetsTheDate) {
+  ScratchDir dir;
+  const std::string path = dir.File("VOK.EXE");
+  ASSERT_TRUE(testdata::WriteFile(path, EditorBytes()));
+  storetest::FaultyFiles files;
+  store::LoadedFile file;
+  ASSERT_FALSE(store::LoadForDryRun(path, file, files));
+  EXPECT_TRUE(file.ReadOnly);
+  EXPECT_FALSE(store::ForeseeSave(file));
+  EXPECT_EQ(store::Save(file, Changed(file.Record())).What, Failure::WriteFailed);
+  file.Close();
+  EXPECT_EQ(files.Calls,
+            (std::vector<std::string>{"open-read", "status", "may-open", "read", "limit", "may-settime", "close"}));
 }
 
 }  // namespace

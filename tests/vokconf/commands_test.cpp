@@ -419,4 +419,40 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   EXPECT_EQ(r.Out.rfind("vokconf ", 0), 0u) << r.Out;
 }
 
+// Whatever the command, a directory cannot be opened (4) and a device or
+// FIFO holds no record (2), in the same words.
+TEST_F(VokconfTest, ADirectoryIsFourAndADeviceOrFifoTwoForEveryCommand) {
+  const std::string a = Editor("A.EXE"), settings = Text("s.toml", "alpha-filter = true\n");
+  const std::string directory = dir.File("dir"), fifo = dir.File("fifo");
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& x : {directory, fifo, std::string("/dev/null")}) {
+    const bool isDirectory = x == directory;
+    const std::vector<std::vector<std::string>> commands = {
+        {"show", x},
+        {"show", "--json", x, a},
+        {"check", x},
+        {"diff", x, a},
+        {"diff", a, x},
+        {"copy", x, a},
+        {"copy", a, x},
+        {"copy", "-n", a, x},
+        {"set", x, "alpha-filter=on"},
+        {"set", "-n", x, "alpha-filter=on"},
+        {"apply", settings, x},
+        {"apply", "-n", settings, x},
+        {"factory", x},
+        {"factory", "-n", x},
+    };
+    for (const auto& args : commands) {
+      std::string line;
+      for (const std::string& word : args) line += word + " ";
+      SCOPED_TRACE(line);
+      const Result r = Run(args);
+      EXPECT_EQ(r.Code, isDirectory ? 4 : 2);
+      EXPECT_EQ(r.Err, "vokconf: " + x + (isDirectory ? ": Is a directory\n" : ": not a regular file\n"));
+    }
+  }
+}
+
 }  // namespace

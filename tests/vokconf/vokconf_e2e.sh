@@ -129,6 +129,26 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   done
   as_nobody set READONLY.EXE alpha-filter=on
   expect "set by another user: 4" [ $? -eq 4 ] && cmp -s READONLY.EXE ORIGINAL.EXE && ok || bad "READONLY.EXE written"
+  # A dry run opens the file only to read it, yet refuses as the real run
+  # does, and moves no date, the change time included.
+  cp ORIGINAL.EXE SHARED.EXE
+  chmod 666 SHARED.EXE
+  before=$(stamp SHARED.EXE)
+  dry=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" set --dry-run SHARED.EXE alpha-filter=on 2>&1)
+  dry_code=$?
+  expect "dry run on another owner's file moved nothing" [ "$(stamp SHARED.EXE)" = "$before" ]
+  real=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" set SHARED.EXE alpha-filter=on 2>&1)
+  real_code=$?
+  expect "dry run foresees the refusal ($dry_code $dry; $real_code $real)" \
+    [ "$dry_code" -eq 3 -a "$real_code" -eq 3 -a "$dry" = "$real" ]
+  # Run as root, a user's link to root's file is not followed.
+  cp -p ORIGINAL.EXE ROOTS.EXE
+  ln -s ROOTS.EXE USERS.EXE
+  chown -h 65534 USERS.EXE
+  run set USERS.EXE alpha-filter=on
+  expect "root and a user's link: 4, the link named ($code $err)" [ "$code" -eq 4 ] &&
+    [[ $err == *"symbolic link USERS.EXE belongs to uid 65534"* ]] && cmp -s ROOTS.EXE ORIGINAL.EXE && ok ||
+    bad "ROOTS.EXE written through USERS.EXE"
 fi
 # A closed standard output is no free descriptor for the next editor file:
 # the lines would be written into it.
