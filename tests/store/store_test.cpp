@@ -284,6 +284,17 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
   EXPECT_LT(file.Handle, 0);
 }
 
+// Inode numbers are only unique within one filesystem: a link retargeted to
+// a file on another disk may show the same number.
+TEST_F(SaveTest, TheSameInodeNumberOnAnotherFilesystemIsAnotherFile) {
+  files.NameOnAnotherDevice = true;
+  const store::Error e = store::Save(file, Changed(file.Record(), 9));
+  EXPECT_EQ(e.What, Failure::Replaced);
+  EXPECT_EQ(e.Reason, "now names another file; nothing written");
+  EXPECT_EQ(testdata::ReadFile(path), original);
+  EXPECT_EQ(ModifiedNanoseconds(path), 987654321);
+}
+
 TEST_F(SaveTest, TheSizeLimitMayEndExactlyAtTheRecordsEnd) {
   const int64_t end = RecordAt + static_cast<int64_t>(config::RecordSize);
   files.SizeLimit = end - 1;
