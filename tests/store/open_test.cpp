@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <grp.h>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faulty_files.h"
@@ -251,6 +253,53 @@ TEST(Open, AsRootAnotherUsersLinkOnTheWayIsRefused) {
     }
     EXPECT_FALSE(store::ReadEditorFile(path, loaded, store::SystemFilesGuardingLinks(false)));
   }
+}
+
+// The link is looked at and the file opened in one walk: swapping the link
+// between the two cannot lead root to the file the link was not allowed to.
+TEST(Open, ALinkSwappedDuringTheOpenCannotLeadElsewhere) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other owners can only be made as root";
+  constexpr uid_t User = 1000;
+  ScratchDir dir;
+  const std::string users = dir.File("user.EXE"), roots = dir.File("root.EXE"), name = dir.File("VOK.EXE");
+  ASSERT_TRUE(testdata::WriteFile(users, EditorBytes()));
+  ASSERT_EQ(chown(users.c_str(), User, User), 0);
+  ASSERT_TRUE(testdata::WriteFile(roots, EditorBytes()));
+  struct stat root {};
+  ASSERT_EQ(stat(roots.c_str(), &root), 0);
+  // The user's link, now to the user's file, now to root's.
+  for (const auto& [version, target] : {std::pair{"to-user", users}, std::pair{"to-root", roots}}) {
+    ASSERT_EQ(symlink(target.c_str(), dir.File(version).c_str()), 0);
+    ASSERT_EQ(lchown(dir.File(version).c_str(), User, User), 0);
+  }
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    for (int i = 0; !stop; ++i) {
+      const std::string spare = dir.File(i % 2 ? "spare-user" : "spare-root");
+      unlink(spare.c_str());
+      if (link(dir.File(i % 2 ? "to-user" : "to-root").c_str(), spare.c_str()) == 0)
+        rename(spare.c_str(), name.c_str());
+    }
+  });
+  int opened = 0, refused = 0, wrong = 0;
+  for (int i = 0; i < 3000; ++i) {
+    store::OpenRefusal refusal;
+    const int fd = store::SystemFilesGuardingLinks(true).Open(name, store::Access::Read, refusal);
+    if (fd < 0) {
+      refused += refusal.What == store::OpenRefusal::Kind::ForeignLink;
+      continue;
+    }
+    ++opened;
+    struct stat st {};
+    fstat(fd, &st);
+    wrong += st.st_ino == root.st_ino;
+    close(fd);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
 }
 
 config::ConfigRecord Changed(config::ConfigRecord r) {
