@@ -224,6 +224,18 @@ bool OnReadOnlyMount(int fd) {
   return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
 
+// Run as root: the first link on the way that belongs to neither root nor
+// the owner of what it leads to.
+const LinkOnTheWay* ForeignLink(const std::vector<LinkOnTheWay>& links, const struct stat& reached) {
+  for (const LinkOnTheWay& link : links)
+    if (link.Owner != 0 && link.Owner != reached.st_uid) return &link;
+  return nullptr;
+}
+
+void Refuse(const LinkOnTheWay& link, OpenRefusal& refusal) {
+  refusal = {OpenRefusal::Kind::ForeignLink, link.Name, static_cast<uint32_t>(link.Owner)};
+}
+
 class PosixFiles : public FileServices {
  public:
   explicit PosixFiles(bool guardLinks) : guardLinks_(guardLinks) {}
@@ -233,9 +245,8 @@ class PosixFiles : public FileServices {
     Place place;
     std::vector<LinkOnTheWay> links;
     if (const int err = guardLinks_ ? Walk(path, place, links) : FindByName(path, place); err < 0) return err;
-    for (const LinkOnTheWay& link : links) {
-      if (link.Owner == 0 || link.Owner == place.St.st_uid) continue;
-      refusal = {OpenRefusal::Kind::ForeignLink, link.Name, static_cast<uint32_t>(link.Owner)};
+    if (const LinkOnTheWay* link = ForeignLink(links, place.St)) {
+      Refuse(*link, refusal);
       return -EPERM;
     }
     if (S_ISDIR(place.St.st_mode)) return -EISDIR;
@@ -363,6 +374,25 @@ FileServices& SystemFiles() {
 FileServices& SystemFilesGuardingLinks(bool guard) {
   static PosixFiles guarded(true), unguarded(false);
   return guard ? guarded : unguarded;
+}
+
+int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& refusal) {
+  refusal = OpenRefusal{};
+  const size_t slash = path.rfind('/');
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return -EISDIR;
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  Place place;
+  std::vector<LinkOnTheWay> links;
+  if (const int err = Walk(directory, place, links); err < 0) return err;
+  if (::geteuid() == 0) {
+    if (const LinkOnTheWay* link = ForeignLink(links, place.St)) {
+      Refuse(*link, refusal);
+      return -EPERM;
+    }
+  }
+  if (!S_ISDIR(place.St.st_mode)) return -ENOTDIR;
+  return AboveStandard(place.Fd.Release());
 }
 
 }  // namespace store

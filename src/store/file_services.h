@@ -76,4 +76,11 @@ FileServices& SystemFiles();
 // The same with that rule on or off, whoever runs it: for tests.
 FileServices& SystemFilesGuardingLinks(bool guard);
 
+// For a program that makes a file of its own and removes it again (with
+// openat and unlinkat): the directory that holds the name's last component,
+// as an O_PATH descriptor, reached as SystemFiles() reaches a file (run as
+// root, no other user's link on the way but the directory owner's), and that
+// component. -errno, or -EPERM with `refusal` saying why.
+int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& refusal);
+
 }  // namespace store

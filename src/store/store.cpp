@@ -184,6 +184,13 @@ int OsErrorExitCode(int err) {
   return 249;
 }
 
+std::string RefusalReason(const OpenRefusal& refusal) {
+  if (refusal.What == OpenRefusal::Kind::ForeignLink)
+    return "the symbolic link " + refusal.Link + " belongs to uid " + std::to_string(refusal.LinkOwner) +
+           ", neither root nor the file's owner; root does not follow it";
+  return "not a regular file";
+}
+
 std::string Describe(const Error& error, std::string_view displayName) {
   std::string out(displayName);
   out += error.NameLeads ? " " : ": ";
@@ -253,12 +260,11 @@ Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, Op
   out.ReadOnly = opening != Opening::Change;
   OpenRefusal refusal;
   const int handle = files.Open(path, opening == Opening::Change ? Access::ReadWrite : Access::Read, refusal);
-  Error notRegular = Fail(Failure::NotRegular, notRegularExit, 0, "not a regular file");
+  Error notRegular =
+      Fail(Failure::NotRegular, notRegularExit, 0, RefusalReason({OpenRefusal::Kind::NotRegular, {}, 0}));
   if (refusal.What == OpenRefusal::Kind::NotRegular) return notRegular;
   if (refusal.What == OpenRefusal::Kind::ForeignLink)
-    return Fail(Failure::ForeignLink, cannotOpenExit, EPERM,
-                "the symbolic link " + refusal.Link + " belongs to uid " + std::to_string(refusal.LinkOwner) +
-                    ", neither root nor the file's owner; root does not follow it");
+    return Fail(Failure::ForeignLink, cannotOpenExit, EPERM, RefusalReason(refusal));
   if (handle < 0) return Fail(Failure::CannotOpen, cannotOpenExit, -handle, Words(-handle));
   out.Handle = handle;
   if (const int err = files.Status(handle, st); err < 0) {

@@ -139,6 +139,10 @@ Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::func
 // as Save's.
 Error ForeseeSave(const LoadedFile& file);
 
+// The reason for a refusal of Open or OpenDirectoryOf, in the words a load
+// gives it.
+std::string RefusalReason(const OpenRefusal& refusal);
+
 // The record's offset in a memory image: the low 20 bits of the address
 // the editor gives.
 inline uint32_t ImageOffset(std::string_view addressText) {

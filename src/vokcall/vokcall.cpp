@@ -198,15 +198,21 @@ struct Image {
   int Fd = -1;
   bool Made = false;  // by us: removed at the end unless kept
   uint64_t Length = 0;
+  // A named image lives in a directory reached once (run as root, through
+  // no other user's link), where it is made, opened and removed by its
+  // last name; a made-up one by its whole name.
+  int Directory = AT_FDCWD;
+  std::string Name;
 };
 
 // Removes the image we made, only while its name still leads to it.
 int RemoveImage(const Image& image) {
+  const std::string& name = image.Name.empty() ? image.Path : image.Name;
   struct stat named {
   }, held{};
-  if (lstat(image.Path.c_str(), &named) != 0) return errno;
+  if (fstatat(image.Directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
-  return unlink(image.Path.c_str()) == 0 ? 0 : errno;
+  return unlinkat(image.Directory, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 // Writes the record through a shared mapping, which cannot lengthen the
@@ -313,15 +319,29 @@ int main(int argc, char** argv) {
     }
     image.Path = name;
     image.Made = image.Fd >= 0;
-  } else if (!o.Existing) {
-    // Only a new file: never one that is there, nor one a link leads to.
-    image.Fd = open(image.Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    image.Made = image.Fd >= 0;
-    if (image.Fd < 0 && errno == EEXIST)
-      return Refuse(Shown(image.Path) + ": exists; an image is made as a new file (--existing uses this one)");
   } else {
-    // A device or a FIFO would block, or not be memory at all.
-    image.Fd = open(image.Path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    store::OpenRefusal refusal;
+    image.Directory = store::OpenDirectoryOf(image.Path, image.Name, refusal);
+    if (image.Directory < 0) {
+      const std::string why = refusal.What != store::OpenRefusal::Kind::None ? store::RefusalReason(refusal)
+                                                                             : std::strerror(-image.Directory);
+      std::fprintf(stderr, "%s: %s: %s\n", self, Shown(image.Path).c_str(), Shown(why).c_str());
+      return BadCommandLine;
+    }
+    struct stat found {};
+    if (!o.Existing) {
+      // Only a new file: never one that is there, nor one a link leads to.
+      image.Fd = openat(image.Directory, image.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      image.Made = image.Fd >= 0;
+      if (image.Fd < 0 && errno == EEXIST)
+        return Refuse(Shown(image.Path) + ": exists; an image is made as a new file (--existing uses this one)");
+    } else if (fstatat(image.Directory, image.Name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+               !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode)) {
+      errno = 0;  // a device or a FIFO is not opened: it would not be memory at all
+    } else {
+      // Without waiting, should it have become a FIFO since the look.
+      image.Fd = openat(image.Directory, image.Name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
   }
   const auto giveUp = [&](const std::string& why) {
     const int err = errno;
@@ -330,7 +350,10 @@ int main(int argc, char** argv) {
                  why.empty() ? std::strerror(err) : why.c_str());
     return BadCommandLine;
   };
-  if (image.Fd < 0) return giveUp(errno == ELOOP ? "is a symbolic link, which is not followed" : "");
+  if (image.Fd < 0)
+    return giveUp(errno == ELOOP ? "is a symbolic link, which is not followed"
+                  : errno == 0   ? "not a regular file"
+                                 : "");
   if (image.Made) {
     image.Length = o.Size.value_or(std::max(DefaultImageSize, end));
     if (ftruncate(image.Fd, static_cast<off_t>(image.Length)) != 0) return giveUp("");

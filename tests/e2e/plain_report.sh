@@ -102,6 +102,26 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKSETUP" locked < /dev/null 2>&1; echo "code=$?")
   if [ "$out" = $'\nlocked Not Found \nvoksetup: locked: Permission denied\ncode=4' ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: read-only: $out"; fi
 fi
+# Run as root, another user's link on the way is not followed: not to the
+# editor file, not to the memory image, not to the directory of vokcall's.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir rootdir && cp -p original rootdir/VOK.EXE && cp -p original roots
+  ln -s roots users-link && chown -h 65534 users-link
+  ln -s rootdir users-dir && chown -h 65534 users-dir
+  refused="the symbolic link users-link belongs to uid 65534, neither root nor the file's owner; root does not follow it"
+  check "root, a user's link" 4 "users-link Not Found " "users-link: $refused" users-link
+  check "root, a user's directory link" 4 "users-dir/VOK.EXE Not Found " \
+    "users-dir/VOK.EXE: ${refused//users-link/users-dir}" users-dir/VOK.EXE
+  out=$(VOK_MEMORY=users-link "$VOKSETUP" "XEQ*SET" 0 < /dev/null 2>&1; echo "code=$?")
+  [ "$out" = $'\nMemory image users-link cannot be opened for reading and writing.\nvoksetup: users-link: '"$refused"$'\ncode=241' ] &&
+    passes=$((passes + 1)) || { fails=$((fails + 1)); echo "FAIL: root, a user's link as the image: $out"; }
+  out=$("$VOKCALL" --setup "$VOKSETUP" --image users-dir/image 0 < /dev/null 2>&1; echo "code=$?")
+  [ "$out" = "vokcall: users-dir/image: ${refused//users-link/users-dir}"$'\ncode=2' ] && [ ! -e rootdir/image ] &&
+    passes=$((passes + 1)) || { fails=$((fails + 1)); echo "FAIL: root, vokcall through a user's link: $out"; }
+  cmp -s roots original && cmp -s rootdir/VOK.EXE original && passes=$((passes + 1)) ||
+    { fails=$((fails + 1)); echo "FAIL: root's files written through a user's link"; }
+fi
+
 
 # ---- vokcall without a terminal: its command line, and what it does to the
 # image it is given or makes. The setup, started on no terminal, loads the
