@@ -111,7 +111,7 @@ TEST(Open, ADirectoryDeviceOrFifoIsJudgedWithoutBeingOpened) {
 // as it fails, for every shape of name.
 TEST(Open, TheGuardedWalkResolvesNamesAsTheKernelDoes) {
   ScratchDir dir;
-  const std::string root = dir.Path();
+  const std::string& root = dir.Path();
   ASSERT_EQ(mkdir((root + "/sub").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((root + "/sub/deeper").c_str(), 0755), 0);
   ASSERT_TRUE(testdata::WriteFile(root + "/VOK.EXE", EditorBytes()));
@@ -195,7 +195,7 @@ TEST(Open, AsRootAnotherUsersLinkOnTheWayIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "files of other owners can only be made as root";
   constexpr uid_t User = 1000, Other = 2000;
   ScratchDir dir;
-  const std::string d = dir.Path();
+  const std::string& d = dir.Path();
   const auto file = [&](const std::string& name, uid_t owner) {
     ASSERT_TRUE(testdata::WriteFile(d + "/" + name, EditorBytes()));
     ASSERT_EQ(chown((d + "/" + name).c_str(), owner, owner), 0);
