@@ -61,26 +61,19 @@ class Descriptor {
   int fd_;
 };
 
-// A place found by name: an O_PATH descriptor, which opens nothing of a
-// device's or FIFO's and never waits, and what it is.
+// What a name leads to, as looked at before it is opened: the directory
+// that holds its last name (not walked: the whole name from here) and that
+// name, and what the object is.
 struct Place {
-  Descriptor Fd;
   struct stat St {};
-  // Where the open must go when /proc cannot reopen the place: the directory
-  // and the last name, or (not walked) the whole name.
-  Descriptor Directory;
+  Descriptor Directory{AT_FDCWD};
   std::string Name;
 };
 
-int Look(Place& place) { return ::fstat(place.Fd.Get(), &place.St) == 0 ? 0 : -errno; }
-
 // The name followed by the kernel.
 int FindByName(const std::string& path, Place& place) {
-  place.Fd.Reset(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (place.Fd.Get() < 0) return -errno;
-  place.Directory.Reset(AT_FDCWD);
   place.Name = path;
-  return Look(place);
+  return ::stat(path.c_str(), &place.St) == 0 ? 0 : -errno;
 }
 
 struct LinkOnTheWay {
@@ -115,36 +108,41 @@ std::string Joined(const std::string& shown, const std::string& name) {
 
 // The name followed one component at a time, each link read and noted, so
 // that what was looked at is what is opened: a link swapped meanwhile
-// cannot lead elsewhere.
-int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links) {
+// cannot lead elsewhere. The last name is only looked at (unless `reached`
+// asks for a descriptor of it), and opened later in the directory reached.
+int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links, Descriptor* reached = nullptr) {
   if (path.empty()) return -ENOENT;
   constexpr int MaxLinks = 40;  // as the kernel's ELOOP
   std::vector<std::string> todo;
   PushComponents(path, todo);
-  Descriptor here, at;  // `at`: the directory that holds `here`
+  Descriptor here(AT_FDCWD), at;  // `at`: the directory that holds `here`
   std::string shown, name = ".";
   if (path.front() == '/') {
     if (const int err = OpenRoot(here, shown); err < 0) return err;
-  } else {
-    here.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (here.Get() < 0) return -errno;
   }
-  struct stat last {};
-  bool looked = false;
+  struct stat st {};
+  if (todo.empty() && ::fstat(here.Get(), &st) != 0) return -errno;  // "/"
   int followed = 0;
+  bool atName = false;  // stopped before the last name, which was only looked at
   while (!todo.empty()) {
     name = std::move(todo.back());
     todo.pop_back();
-    Descriptor next(::openat(here.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const bool lastName = todo.empty() && reached == nullptr;
+    Descriptor next;
+    if (lastName) {
+      if (::fstatat(here.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+      atName = !S_ISLNK(st.st_mode);
+      if (atName) break;
+    }
+    // A link is read through a descriptor of its own, so that its owner and
+    // its target are those of one and the same link.
+    next.Reset(::openat(here.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (next.Get() < 0) return -errno;
-    struct stat st {};
     if (::fstat(next.Get(), &st) != 0) return -errno;
     if (!S_ISLNK(st.st_mode)) {
       at = std::move(here);
       here = std::move(next);
       shown = Joined(shown, name);
-      last = st;
-      looked = true;
       continue;
     }
     if (++followed > MaxLinks) return -ELOOP;
@@ -159,14 +157,13 @@ int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links
     // A relative target starts in the directory that holds the link.
     if (target.front() == '/') {
       if (const int err = OpenRoot(here, shown); err < 0) return err;
-      looked = false;
+      if (todo.empty() && ::fstat(here.Get(), &st) != 0) return -errno;  // a link to "/"
     }
   }
-  place.Fd = std::move(here);
-  place.Directory = std::move(at);
+  place.St = st;
   place.Name = name;
-  if (!looked) return Look(place);
-  place.St = last;
+  if (reached != nullptr) *reached = std::move(here);
+  place.Directory = std::move(atName ? here : at);
   return 0;
 }
 
@@ -183,25 +180,24 @@ int AboveStandard(int fd) {
   return high < 0 ? -err : high;
 }
 
-// The regular file found, opened for real. Through /proc the very file that
-// was looked at is reopened; without /proc the name is opened again, without
-// waiting, and must lead to the same file.
-int Reopen(Place& place, Access access) {
-  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const std::string self = "/proc/self/fd/" + std::to_string(place.Fd.Get());
-  Descriptor fd(Retry([&] { return ::open(self.c_str(), flags); }));
-  if (fd.Get() < 0 && errno == ENOENT) {
-    const int noFollow = place.Directory.Get() == AT_FDCWD ? 0 : O_NOFOLLOW;
-    fd.Reset(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags | noFollow); }));
-    if (fd.Get() < 0) return -errno;
-    struct stat now {};
-    if (::fstat(fd.Get(), &now) != 0) return -errno;
-    // Swapped between the look and the open.
-    if (now.st_dev != place.St.st_dev || now.st_ino != place.St.st_ino) return -EAGAIN;
-  }
+// The regular file found, opened for real: without waiting, should the name
+// have been swapped for a FIFO or a device since the look (which is then
+// closed at once, nothing read or written), and only when it still leads
+// to the file looked at. A walked name is opened in the directory the walk
+// reached, following no link.
+int OpenFound(const Place& place, Access access, bool walked, OpenRefusal& refusal) {
+  const int flags =
+      (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (walked ? O_NOFOLLOW : 0);
+  Descriptor fd(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags); }));
   if (fd.Get() < 0) return -errno;
-  // Reads and writes of a regular file wait as they always do.
-  if (::fcntl(fd.Get(), F_SETFL, 0) != 0) return -errno;
+  struct stat now {};
+  if (::fstat(fd.Get(), &now) != 0) return -errno;
+  if (!S_ISREG(now.st_mode)) {
+    refusal.What = OpenRefusal::Kind::NotRegular;
+    return -EPERM;
+  }
+  if (now.st_dev != place.St.st_dev || now.st_ino != place.St.st_ino) return -EAGAIN;
+  // O_NONBLOCK stays: it changes nothing for a regular file (open(2)).
   return AboveStandard(fd.Release());
 }
 
@@ -254,7 +250,7 @@ class PosixFiles : public FileServices {
       refusal.What = OpenRefusal::Kind::NotRegular;
       return -EPERM;
     }
-    return Reopen(place, access);
+    return OpenFound(place, access, guardLinks_, refusal);
   }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
   int Status(int handle, FileStatus& status) override {
@@ -384,7 +380,8 @@ int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& ref
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   Place place;
   std::vector<LinkOnTheWay> links;
-  if (const int err = Walk(directory, place, links); err < 0) return err;
+  Descriptor reached;
+  if (const int err = Walk(directory, place, links, &reached); err < 0) return err;
   if (::geteuid() == 0) {
     if (const LinkOnTheWay* link = ForeignLink(links, place.St)) {
       Refuse(*link, refusal);
@@ -392,7 +389,7 @@ int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& ref
     }
   }
   if (!S_ISDIR(place.St.st_mode)) return -ENOTDIR;
-  return AboveStandard(place.Fd.Release());
+  return AboveStandard(reached.Release());
 }
 
 }  // namespace store
