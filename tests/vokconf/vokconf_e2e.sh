@@ -141,6 +141,17 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   real_code=$?
   expect "dry run foresees the refusal ($dry_code $dry; $real_code $real)" \
     [ "$dry_code" -eq 3 -a "$real_code" -eq 3 -a "$dry" = "$real" ]
+  # On an overlay filesystem an open for writing copies the file up: a dry
+  # run leaves the upper layer empty (where a mount can be made here).
+  mkdir -p ovl/lower ovl/upper ovl/work ovl/merged && cp -p ORIGINAL.EXE ovl/lower/VOK.EXE
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  overlay=$(unshare -m sh -c 'mount -t overlay overlay -o "lowerdir=$1/lower,upperdir=$1/upper,workdir=$1/work" \
+    "$1/merged" 2>/dev/null || exit 100; "$2" set --dry-run "$1/merged/VOK.EXE" alpha-filter=on' sh "$WORK/ovl" "$VOKCONF" 2>&1)
+  overlay_code=$?
+  if [ "$overlay_code" -ne 100 ]; then
+    expect "dry run on an overlay: the change foreseen, nothing copied up ($overlay_code $overlay)" \
+      [ "$overlay_code" -eq 0 -a -n "$overlay" -a -z "$(ls ovl/upper)" ]
+  fi
   # Run as root, a user's link to root's file is not followed.
   cp -p ORIGINAL.EXE ROOTS.EXE
   ln -s ROOTS.EXE USERS.EXE
