@@ -162,8 +162,12 @@ int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links
   }
   place.St = st;
   place.Name = name;
-  if (reached != nullptr) *reached = std::move(here);
-  place.Directory = std::move(atName ? here : at);
+  if (atName) {
+    place.Directory = std::move(here);
+  } else {
+    place.Directory = std::move(at);
+    if (reached != nullptr) *reached = std::move(here);
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -322,11 +324,13 @@ std::string Trace(const std::string& path) {
 // with the ids `uid` and under a file size limit: each outcome as "ExitCode
 // Reason", and whether the dry run touched the file.
 std::string DryThenReal(const std::string& path, uid_t uid, rlim_t limit) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
+  // The child's words come back in memory it shares with the parent.
+  constexpr size_t Room = 4096;
+  void* shared = mmap(nullptr, Room, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return "no shared memory";
+  auto* words = static_cast<char*>(shared);
   const pid_t child = fork();
   if (child == 0) {
-    close(out[0]);
     const rlimit r{limit, limit};
     if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0 || setrlimit(RLIMIT_FSIZE, &r) != 0)
       _exit(100);
@@ -344,17 +348,14 @@ std::string DryThenReal(const std::string& path, uid_t uid, rlim_t limit) {
     if (!e) e = store::Save(real, Changed(real.Record()));
     say(e);
     said << (touched ? "touched" : "untouched");
-    const std::string text = said.str();
-    _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 101);
+    std::snprintf(words, Room, "%s", said.str().c_str());
+    _exit(0);
   }
-  close(out[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed: " + std::to_string(status);
+  std::string text = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? words : "child failed";
+  munmap(shared, Room);
+  return text;
 }
 
 // Append-only and immutable are taken off again, or the scratch directory
