@@ -193,7 +193,7 @@ int OpenFound(const Place& place, Access access, bool walked, OpenRefusal& refus
   const int flags =
       (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (walked ? O_NOFOLLOW : 0);
   Descriptor fd(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags); }));
-  if (fd.Get() < 0) return -errno;
+  if (fd.Get() < 0) return walked && errno == ELOOP ? -EAGAIN : -errno;  // made a link since the look
   struct stat now {};
   if (::fstat(fd.Get(), &now) != 0) return -errno;
   if (!S_ISREG(now.st_mode)) {
@@ -240,21 +240,12 @@ class PosixFiles : public FileServices {
  public:
   explicit PosixFiles(bool guardLinks) : guardLinks_(guardLinks) {}
 
+  // A name replaced between the look and the open (a new version renamed
+  // over it, say) is looked at again, a few times.
   int Open(const std::string& path, Access access, OpenRefusal& refusal) override {
-    refusal = OpenRefusal{};
-    Place place;
-    std::vector<LinkOnTheWay> links;
-    if (const int err = guardLinks_ ? Walk(path, place, links) : FindByName(path, place); err < 0) return err;
-    if (const LinkOnTheWay* link = ForeignLink(links, place.St)) {
-      Refuse(*link, refusal);
-      return -EPERM;
-    }
-    if (S_ISDIR(place.St.st_mode)) return -EISDIR;
-    if (!S_ISREG(place.St.st_mode)) {
-      refusal.What = OpenRefusal::Kind::NotRegular;
-      return -EPERM;
-    }
-    return OpenFound(place, access, guardLinks_, refusal);
+    int result = -EAGAIN;
+    for (int attempt = 0; attempt < 3 && result == -EAGAIN; ++attempt) result = OpenOnce(path, access, refusal);
+    return result;
   }
   int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
   int Status(int handle, FileStatus& status) override {
@@ -361,6 +352,23 @@ class PosixFiles : public FileServices {
   }
 
  private:
+  int OpenOnce(const std::string& path, Access access, OpenRefusal& refusal) {
+    refusal = OpenRefusal{};
+    Place place;
+    std::vector<LinkOnTheWay> links;
+    if (const int err = guardLinks_ ? Walk(path, place, links) : FindByName(path, place); err < 0) return err;
+    if (const LinkOnTheWay* link = ForeignLink(links, place.St)) {
+      Refuse(*link, refusal);
+      return -EPERM;
+    }
+    if (S_ISDIR(place.St.st_mode)) return -EISDIR;
+    if (!S_ISREG(place.St.st_mode)) {
+      refusal.What = OpenRefusal::Kind::NotRegular;
+      return -EPERM;
+    }
+    return OpenFound(place, access, guardLinks_, refusal);
+  }
+
   bool guardLinks_;
 };
 

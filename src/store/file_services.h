@@ -37,8 +37,9 @@ class FileServices {
   // Never creates, and opens nothing but a regular file: what the name leads
   // to is looked at first, so that a device or FIFO is not opened, and the
   // open does not wait (a name swapped since the look is closed again) and
-  // must lead to the file looked at. Returns a handle or -errno; EISDIR for
-  // a directory, EPERM with `refusal` saying why for what it may not open.
+  // must lead to the file looked at (looked at again a few times, then
+  // EAGAIN). Returns a handle or -errno; EISDIR for a directory, EPERM with
+  // `refusal` saying why for what it may not open.
   virtual int Open(const std::string& path, Access access, OpenRefusal& refusal) = 0;
   virtual int Close(int handle) = 0;
   virtual int Status(int handle, FileStatus& status) = 0;

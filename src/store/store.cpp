@@ -265,6 +265,8 @@ Error OpenInto(LoadedFile& out, const std::string& path, FileServices& files, Op
   if (refusal.What == OpenRefusal::Kind::NotRegular) return notRegular;
   if (refusal.What == OpenRefusal::Kind::ForeignLink)
     return Fail(Failure::ForeignLink, cannotOpenExit, EPERM, RefusalReason(refusal));
+  if (handle == -EAGAIN)  // a name swapped at every look
+    return Fail(Failure::CannotOpen, cannotOpenExit, EAGAIN, "was replaced while it was opened");
   if (handle < 0) return Fail(Failure::CannotOpen, cannotOpenExit, -handle, Words(-handle));
   out.Handle = handle;
   if (const int err = files.Status(handle, st); err < 0) {
