@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const driver::ProgramEnd& e) {
     saveEnd = e.Code;
   }
-  const uint32_t refusing = memoryMode ? (MemoryFile::SizeLimited | MemoryFile::DiskFull) : MemoryFile::RefusingFaults;
+  const uint32_t refusing = memoryMode ? MemoryFile::RefusingImageFaults : MemoryFile::RefusingFaults;
   const uint32_t failing = refusing | MemoryFile::WriteFails | MemoryFile::PartialWrite | MemoryFile::FlushFails;
   if ((faults & failing) == 0) {
     Check(!saveEnd, "a save without faults succeeds");
@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(
         file.Writes[0].second.size() == config::RecordSize && setup.WorkingRecord.SameAs(file.Writes[0].second.data()),
         "the write is the record");
-    if (!memoryMode) Check(file.SetTime.tv_sec == 1234 && file.SetTime.tv_nsec == 5678, "the file's time is kept");
+    const long kept = (faults & MemoryFile::DateMoved) ? 5679 : 5678;
+    if (!memoryMode) Check(file.SetTime.tv_sec == 1234 && file.SetTime.tv_nsec == kept, "the file's time is kept");
   } else {
     Check(saveEnd == driver::code::WriteFailure, "a failed save ends with 3");
     if (faults & refusing) Check(file.Writes.empty(), "a refusal writes nothing");

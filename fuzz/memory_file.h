@@ -24,9 +24,10 @@ class MemoryFile : public store::FileServices {
   // clang-format on
   static constexpr int Error = EIO;
   static constexpr uint32_t LoadFaults = OpenFails | StatusFails | ReadFails | ShortRead | CloseFails;
-  // Those that refuse the save before any byte is written.
-  static constexpr uint32_t RefusingFaults =
-      LockHeld | NameGone | NameElsewhere | DateMoved | SizeLimited | DiskFull | DateFixed;
+  // Those that refuse the save of the file, or of the image, before any
+  // byte is written. A date that alone moved is kept, not refused.
+  static constexpr uint32_t RefusingFaults = LockHeld | NameGone | NameElsewhere | SizeLimited | DiskFull | DateFixed;
+  static constexpr uint32_t RefusingImageFaults = LockHeld | DiskFull;
 
   MemoryFile(int64_t length, std::vector<uint8_t> last, uint32_t faults)
       : Length(length), Last(std::move(last)), Faults(faults) {}
@@ -80,6 +81,13 @@ class MemoryFile : public store::FileServices {
     written = (Faults & PartialWrite) && first ? count / 2 : count;
     Writes.emplace_back(offset, std::vector<uint8_t>(buffer, buffer + written));
     return written == count ? 0 : -Error;
+  }
+  // A mapping reaches no further than the file.
+  int WriteMapped(int handle, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) override {
+    const int64_t room = Length - offset;
+    if (room >= static_cast<int64_t>(count)) return WriteAt(handle, offset, buffer, count, written);
+    written = 0;
+    return -EFAULT;
   }
   int Lock(int, int) override { return (Faults & LockHeld) ? -EAGAIN : 0; }
   int Unlock(int) override { return 0; }

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -236,6 +240,67 @@ void Refuse(const LinkOnTheWay& link, OpenRefusal& refusal) {
   refusal = {OpenRefusal::Kind::ForeignLink, link.Name, static_cast<uint32_t>(link.Owner)};
 }
 
+// A store through a shared mapping raises SIGBUS where the file no longer
+// reaches (another program shrank it). For the length of one copy a handler
+// of its own turns that fault into an error return; the handler can find the
+// copy only through a pointer at namespace scope, set for that copy alone.
+struct BusGuard {
+  sigjmp_buf Jump;
+  const volatile uint8_t* Begin = nullptr;
+  const volatile uint8_t* End = nullptr;
+  struct sigaction Previous {};
+  volatile sig_atomic_t Sent = 0;  // a SIGBUS sent by a process meanwhile
+};
+BusGuard* activeGuard = nullptr;
+
+void OnBusError(int /*signal*/, siginfo_t* info, void* /*context*/) {
+  BusGuard* guard = activeGuard;
+  const auto* at = static_cast<const volatile uint8_t*>(info->si_addr);
+  // Kernel-made codes are positive; kill(2) and its kin give 0 or less.
+  if (info->si_code > 0 && at >= guard->Begin && at < guard->End) siglongjmp(guard->Jump, 1);  // NOLINT(cert-err52-cpp)
+  if (info->si_code <= 0) {
+    guard->Sent = 1;  // raised again once the copy is done, as if it came then
+    return;
+  }
+  // A fault elsewhere happens again on return, under the action it had.
+  sigaction(SIGBUS, &guard->Previous, nullptr);
+}
+
+// Copies byte by byte, so that `written` is exact when a fault stops it.
+int GuardedCopy(volatile uint8_t* to, const uint8_t* from, size_t count, size_t& written) {
+  BusGuard guard;
+  guard.Begin = to;
+  guard.End = to + count;
+  struct sigaction mine {};
+  mine.sa_sigaction = OnBusError;
+  mine.sa_flags = SA_SIGINFO;
+  sigemptyset(&mine.sa_mask);
+  if (sigaction(SIGBUS, &mine, &guard.Previous) != 0) return -errno;
+  activeGuard = &guard;
+  // The caller may hold every signal through its window, and a fault whose
+  // signal is blocked ends the process.
+  sigset_t bus, before;
+  sigemptyset(&bus);
+  sigaddset(&bus, SIGBUS);
+  pthread_sigmask(SIG_UNBLOCK, &bus, &before);
+  volatile size_t done = 0;
+  int result = 0;
+  if (sigsetjmp(guard.Jump, 1) == 0) {  // NOLINT(cert-err52-cpp)
+    while (done < count) {
+      to[done] = from[done];
+      done = done + 1;
+    }
+  } else {
+    result = -EFAULT;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  activeGuard = nullptr;
+  sigaction(SIGBUS, &guard.Previous, nullptr);
+  if (guard.Sent != 0) raise(SIGBUS);
+  written = done;
+  return result;
+}
+
 class PosixFiles : public FileServices {
  public:
   explicit PosixFiles(bool guardLinks) : guardLinks_(guardLinks) {}
@@ -284,6 +349,18 @@ class PosixFiles : public FileServices {
       written += static_cast<size_t>(n);
     }
     return 0;
+  }
+  int WriteMapped(int handle, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) override {
+    written = 0;
+    const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t start = offset - offset % page;
+    const auto length = static_cast<size_t>(offset - start) + count;
+    void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, handle, static_cast<off_t>(start));
+    if (map == MAP_FAILED) return -errno;
+    const int r = GuardedCopy(static_cast<uint8_t*>(map) + (offset - start), buffer, count, written);
+    // Unmapping keeps what was stored: the pages are the file's.
+    ::munmap(map, length);
+    return r;
   }
   int Lock(int handle, int waitMilliseconds) override {
     // An open-file-description lock: held by this descriptor, not by the

@@ -50,6 +50,12 @@ class FileServices {
   // Writes at an absolute offset, retrying short writes; `written` is what
   // went out even when the call fails part-way.
   virtual int WriteAt(int handle, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) = 0;
+  // The same write through a shared mapping of the file, which can never
+  // lengthen it. A page the file no longer reaches (it shrank under the
+  // mapping) stops the copy with -EFAULT, `written` telling how far it came;
+  // bytes past the end within the file's last page are dropped unseen, so
+  // the caller looks at the length afterwards.
+  virtual int WriteMapped(int handle, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) = 0;
   // An exclusive advisory lock on the open file, waiting at most
   // `waitMilliseconds` for another holder; -EAGAIN when it is still held.
   virtual int Lock(int handle, int waitMilliseconds) = 0;

@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -23,8 +24,6 @@ Error DateCannotBeKept(int err) {
   return Refusal(Failure::CannotSetDate, err, "its date cannot be kept (" + Words(err) + ")");
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
 // A write past RLIMIT_FSIZE fails part-way (SIGXFSZ is ignored): found now.
 Error CheckSizeLimit(const LoadedFile& file, int64_t end) {
   int64_t limit = INT64_MAX;
@@ -42,17 +41,32 @@ Error ReserveRecordBlocks(LoadedFile& file) {
   return Refusal(Failure::NoSpace, -allocated, Words(-allocated));
 }
 
+// The lock every save of the file or of the image takes, so that two
+// sessions' checks and writes cannot interleave.
+Error LockForSave(LoadedFile& file) {
+  if (const int err = file.Files->Lock(file.Handle, LockWaitMilliseconds); err < 0) {
+    // Any program that may read the file can hold a lock on it, a save of
+    // another session being only one of them.
+    if (err == -EAGAIN) return Refusal(Failure::Busy, EAGAIN, "another program holds a lock on it");
+    // Where the filesystem has no locks there is no other session to wait for.
+    if (err != -ENOLCK && err != -EOPNOTSUPP && err != -EINVAL)
+      return Refusal(Failure::Busy, -err, "cannot be locked (" + Words(-err) + ")");
+  }
+  return {};
+}
+
+constexpr const char* ShrankReason = "shrank during the save, below the record's end";
+
+Error ChangedSinceRead() {
+  return Refusal(Failure::Changed, 0, "was changed by another program since it was read", true);
+}
+
 // The checks of a save to the editor file that touch nothing: the lock, the
 // name, the contents, the size limit, whether the date can be kept. The
 // allocation (ReserveFileBlocks) is the last refusal before the write.
 Error CheckFileBeforeWrite(LoadedFile& file) {
   FileServices& files = *file.Files;
-  if (const int err = files.Lock(file.Handle, LockWaitMilliseconds); err < 0) {
-    // Where the filesystem has no locks there is no other session to wait for.
-    if (err == -EAGAIN) return Refusal(Failure::Busy, EAGAIN, "is being saved by another session", true);
-    if (err != -ENOLCK && err != -EOPNOTSUPP && err != -EINVAL)
-      return Refusal(Failure::Busy, -err, "cannot be locked (" + Words(-err) + ")");
-  }
+  if (Error e = LockForSave(file)) return e;
 
   // The name may have been renamed over, rewritten as a new file or, as a
   // link, retargeted: only the file that was read may be written.
@@ -66,14 +80,18 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
 
   FileStatus now;
   if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
-  Error changed = Refusal(Failure::Changed, 0, "was changed by another program since it was read", true);
-  if (now.Length != file.Length || !SameTime(now.ModificationTime, file.ModificationTime)) return changed;
+  if (now.Length != file.Length) return ChangedSinceRead();
   // A same-length rewrite within the clock's resolution, or a second session
   // that put the date back, still shows in the bytes.
   std::array<uint8_t, TailSize> tail{};
   const ssize_t n = files.ReadAt(file.Handle, file.Length - static_cast<int64_t>(TailSize), tail.data(), TailSize);
   if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
-  if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0) return changed;
+  if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0)
+    return ChangedSinceRead();
+  // Only the date moved (a touch, a copy that kept the bytes): that is no
+  // reason to lose the session's changes, and the save keeps the date the
+  // file has now rather than moving it back.
+  file.ModificationTime = now.ModificationTime;
 
   const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
   if (Error e = CheckSizeLimit(file, end)) return e;
@@ -95,24 +113,35 @@ Error ReserveFileBlocks(LoadedFile& file) {
   return {};
 }
 
+// Writes `count` bytes at the record's place: in the file by a plain write,
+// in the image through a shared mapping, which cannot lengthen it.
+int WriteAtRecord(LoadedFile& file, const uint8_t* bytes, size_t count, size_t& written) {
+  FileServices& files = *file.Files;
+  return file.MemoryImage ? files.WriteMapped(file.Handle, file.RecordPosition, bytes, count, written)
+                          : files.WriteAt(file.Handle, file.RecordPosition, bytes, count, written);
+}
+
+// Puts the first `count` loaded bytes of the record back; the words for the
+// reason's end.
+std::string PutBack(LoadedFile& file, size_t count) {
+  if (count == 0) return "nothing written";
+  size_t back = 0;
+  const bool restored = WriteAtRecord(file, &file.Tail[file.RecordOffset], count, back) == 0 && back == count;
+  return restored ? "the record as it was put back" : "the record may be torn";
+}
+
 // Writes the record; a failure after some bytes went out puts the loaded
 // bytes back, so that a torn record is left only if that fails too.
 Error WriteRecord(LoadedFile& file, const config::ConfigRecord& record) {
-  FileServices& files = *file.Files;
   size_t written = 0;
-  const int err = files.WriteAt(file.Handle, file.RecordPosition, record.Bytes.data(), config::RecordSize, written);
+  const int err = WriteAtRecord(file, record.Bytes.data(), config::RecordSize, written);
   if (err == 0 && written == config::RecordSize) return {};
   const int why = err < 0 ? -err : EIO;
-  std::string reason = Words(why) + " while writing; ";
-  if (written == 0) {
-    reason += "nothing written";
-  } else {
-    size_t back = 0;
-    const bool restored =
-        files.WriteAt(file.Handle, file.RecordPosition, &file.Tail[file.RecordOffset], config::RecordSize, back) == 0;
-    reason += restored ? "the record as it was put back" : "the record may be torn";
-  }
-  return Fail(Failure::WriteFailed, ExitWriteFailure, why, std::move(reason));
+  // In the image only a shrink makes the mapping fault.
+  if (file.MemoryImage && why == EFAULT)
+    return Fail(Failure::Changed, ExitWriteFailure, why, std::string(ShrankReason) + "; " + PutBack(file, written),
+                true);
+  return Fail(Failure::WriteFailed, ExitWriteFailure, why, Words(why) + " while writing; " + PutBack(file, written));
 }
 
 // Tells the caller's window that writing has begun, and at its end that the
@@ -139,39 +168,56 @@ Error SaveToFile(LoadedFile& file, const config::ConfigRecord& record, const std
   const WriteWindow writing(window);
   if (Error e = ReserveFileBlocks(file)) return e;
   Error e = WriteRecord(file, record);
-  if (!e) {
-    // "Changes Saved" must mean the bytes are stored.
-    if (const int err = files.Flush(file.Handle); err < 0)
-      e = Fail(Failure::NotFlushed, ExitWriteFailure, -err,
-               Words(-err) + " while storing the record; it may not be on the disk");
-  }
-  // The write moved the date, also when it failed.
+  // The write moved the date, also when it failed. It goes back at once:
+  // until then a kill that no signal mask holds leaves today's date, and
+  // the flush that follows stores the date with the bytes.
   const int timeErr = files.SetModificationTime(file.Handle, file.ModificationTime);
   if (!e && timeErr < 0)
     e = Fail(Failure::CannotSetDate, ExitWriteFailure, -timeErr,
              "the record was written but its date not put back (" + Words(-timeErr) + ")");
+  if (e.What != Failure::WriteFailed) {
+    // "Changes Saved" must mean the bytes are stored.
+    if (const int err = files.Flush(file.Handle); err < 0 && !e)
+      e = Fail(Failure::NotFlushed, ExitWriteFailure, -err,
+               Words(-err) + " while storing the record; it may not be on the disk");
+  }
   return e;
 }
 
+// The image is memory the editor shares: it has no date to keep, but
+// another session, or the editor itself, may change or shrink it while the
+// menu is up.
 Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
   FileServices& files = *file.Files;
-  // Writing past the end of a shrunk image would grow it back.
+  if (Error e = LockForSave(file)) return e;
+  const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
   FileStatus now;
   if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
-  const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
   if (now.Length < end)
     return Refusal(Failure::Changed, 0,
                    "is now " + std::to_string(now.Length) + " bytes, too short for the record at " +
                        std::to_string(file.RecordPosition),
                    true);
-  if (Error e = CheckSizeLimit(file, end)) return e;
-  // An image on a full disk with the record over a hole.
+  if (now.Length != file.Length) return ChangedSinceRead();
+  std::array<uint8_t, config::RecordSize> bytes{};
+  const ssize_t n = files.ReadAt(file.Handle, file.RecordPosition, bytes.data(), bytes.size());
+  if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
+  if (n != static_cast<ssize_t>(bytes.size()) || std::memcmp(bytes.data(), &file.Tail[0], bytes.size()) != 0)
+    return ChangedSinceRead();
+  // An image on a full disk with the record over a hole: the mapping would
+  // fault on the first byte.
   if (Error e = ReserveRecordBlocks(file)) return e;
   const WriteWindow writing(window);
   if (Error e = WriteRecord(file, record)) return e;
   if (const int err = files.Flush(file.Handle); err < 0)
     return Fail(Failure::NotFlushed, ExitWriteFailure, -err,
                 Words(-err) + " while storing the record; it may not be stored");
+  // A shrink into the record's last page drops the bytes past the new end
+  // without a fault.
+  if (files.Status(file.Handle, now) == 0 && now.Length < end) {
+    const auto left = static_cast<size_t>(std::max<int64_t>(now.Length - file.RecordPosition, 0));
+    return Fail(Failure::Changed, ExitWriteFailure, 0, std::string(ShrankReason) + "; " + PutBack(file, left), true);
+  }
   return {};
 }
 
@@ -384,7 +430,7 @@ Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::func
   if (file.ReadOnly)
     return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "opened for reading only; nothing written");
   Error e = file.MemoryImage ? SaveToImage(file, record, window) : SaveToFile(file, record, window);
-  if (!file.MemoryImage) file.Files->Unlock(file.Handle);
+  file.Files->Unlock(file.Handle);
   // After the flush a failing close loses nothing.
   file.Close();
   if (!e) record.CopyTo(&file.Tail[file.RecordOffset]);

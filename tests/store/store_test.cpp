@@ -67,6 +67,8 @@ constexpr size_t FileSize = 4096 + 200;
 constexpr size_t OffsetInTail = 200;
 constexpr int64_t RecordAt = FileSize - store::TailSize + OffsetInTail;
 
+constexpr uint32_t ImageRecordAt = 4660;
+
 config::ConfigRecord Changed(config::ConfigRecord r, uint8_t textFg) {
   r.At(config::field::TextFg) = textFg;
   return r;
@@ -83,6 +85,13 @@ struct Scene {
     if (Holder >= 0) close(Holder);
   }
 };
+
+// A window as the programs keep it: every signal waits inside.
+void HoldEverySignal(bool hold) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &all, nullptr);
+}
 
 // Runs the save in a child process under a file size limit; without the
 // signal ignored, a write past the limit would kill the child.
@@ -171,7 +180,6 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
          ASSERT_FALSE(store::Save(second, Changed(second.Record(), 3)));
        },
        Failure::Changed},
-      {"only its date changed", nullptr, [](Scene& s) { SetTimes(s.Path, 1500000000, 987654322); }, Failure::Changed},
       {"lengthened", nullptr,
        [](Scene& s) {
          auto longer = s.Original;
@@ -195,6 +203,26 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
       {"the write fails at once", nullptr, nullptr, Failure::WriteFailed, Step::Write, ENOSPC},
       {"memory image shrunk", nullptr, [](Scene& s) { ASSERT_EQ(truncate(s.Image.c_str(), 100), 0); }, Failure::Changed,
        Step::None, 0, 0, true},
+      {"memory image lengthened", nullptr, [](Scene& s) { ASSERT_EQ(truncate(s.Image.c_str(), 8000), 0); },
+       Failure::Changed, Step::None, 0, 0, true},
+      {"memory image: a second session saved first", nullptr,
+       [](Scene& s) {
+         store::LoadedFile second;
+         ASSERT_FALSE(store::LoadMemoryImage(s.Image, ImageRecordAt, second));
+         auto other = second.Record();
+         other.At(config::field::GroupedHex) ^= 1;
+         ASSERT_FALSE(store::Save(second, other));
+       },
+       Failure::Changed, Step::None, 0, 0, true},
+      // Any reader may lock the file it reads: the image, here.
+      {"memory image: a reader holds a read lock", nullptr,
+       [](Scene& s) {
+         s.Holder = open(s.Image.c_str(), O_RDONLY);
+         struct flock lock {};
+         lock.l_type = F_RDLCK;
+         ASSERT_EQ(fcntl(s.Holder, F_OFD_SETLK, &lock), 0);
+       },
+       Failure::Busy, Step::None, 0, 0, true},
       {"memory image on a full disk", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC, 0, true},
   };
   for (const auto& c : cases) {
@@ -206,8 +234,8 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
     FaultyFiles files;
     store::LoadedFile file;
     if (c.Memory) {
-      testdata::WriteFile(s.Image, testdata::MemoryImage(4797, 4660, testdata::DistinctRecord()));
-      ASSERT_FALSE(store::LoadMemoryImage(s.Image, 4660, file, files));
+      testdata::WriteFile(s.Image, testdata::MemoryImage(4797, ImageRecordAt, testdata::DistinctRecord()));
+      ASSERT_FALSE(store::LoadMemoryImage(s.Image, ImageRecordAt, file, files));
     } else {
       ASSERT_FALSE(store::LoadEditorFile(s.Path, file, files));
     }
@@ -274,11 +302,11 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
   EXPECT_EQ(st.st_atim.tv_nsec, before.st_atim.tv_nsec);
   ASSERT_EQ(files.Writes.size(), 1u);
   EXPECT_EQ(files.Writes[0], std::make_pair(RecordAt, config::RecordSize));
-  // Every check before the one write; the date on the same descriptor after
-  // the flush; no second opening.
+  // Every check before the one write; the date on the same descriptor right
+  // after the write, so that the flush stores it too; no second opening.
   EXPECT_EQ(files.Calls,
             (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "window", "allocate",
-                                      "settime", "write", "flush", "settime", "end of window", "unlock", "close"}));
+                                      "settime", "write", "settime", "flush", "end of window", "unlock", "close"}));
   EXPECT_EQ(file.Record(), record);
   EXPECT_FALSE(file.Differs(record));
   EXPECT_LT(file.Handle, 0);
@@ -293,6 +321,19 @@ TEST_F(SaveTest, TheSameInodeNumberOnAnotherFilesystemIsAnotherFile) {
   EXPECT_EQ(e.Reason, "now names another file; nothing written");
   EXPECT_EQ(testdata::ReadFile(path), original);
   EXPECT_EQ(ModifiedNanoseconds(path), 987654321);
+}
+
+// A touch while the menu was up moved the date alone: the session's changes
+// are written, and the date the file has then is the one kept.
+TEST_F(SaveTest, ADateThatAloneMovedIsKeptNotRefused) {
+  SetTimes(path, 1600000000, 5);
+  const auto record = Changed(file.Record(), 9);
+  ASSERT_FALSE(store::Save(file, record));
+  EXPECT_EQ(testdata::ReadFile(path), WithRecord(record));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 5);
 }
 
 TEST_F(SaveTest, TheSizeLimitMayEndExactlyAtTheRecordsEnd) {
@@ -380,8 +421,74 @@ TEST(MemoryImageSave, WritesInPlaceAndNeverGrows) {
   auto expected = before;
   record.CopyTo(&expected[0x1000 - config::RecordSize]);
   EXPECT_EQ(testdata::ReadFile(image), expected);
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"status", "limit", "allocate", "window", "write", "flush",
-                                                   "end of window", "close"}));
+  // Checked under the lock before, and its length looked at again after.
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "status", "read", "allocate", "window", "write", "flush",
+                                                   "status", "end of window", "unlock", "close"}));
+}
+
+// Another program shrinks the image while the record is being written: the
+// mapping faults where the image no longer reaches, or drops the bytes past
+// its new end. Either way the image keeps its new length, what it still
+// holds of the record is put back, and the save says why. The window holds
+// every signal, as the programs' windows do: a fault's signal must still
+// reach the save.
+TEST(MemoryImageSave, AnImageShrunkDuringTheWriteIsNeverLengthened) {
+  constexpr size_t ImageSize = 0x3000;
+  constexpr uint32_t At = 0x2000 - 60;  // 60 bytes in one page, the rest in the next
+  struct Case {
+    const char* What;
+    off_t ShrinkTo;
+    const char* ReasonEnd;
+  };
+  const Case cases[] = {
+      {"before the record's pages", 1000, "nothing written"},
+      {"inside the record, at a page's end", 0x2000, "the record as it was put back"},
+      {"inside the record's last page", 0x2000 + 20, "the record as it was put back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ScratchDir dir;
+    const std::string image = dir.File("memory");
+    const auto before = testdata::MemoryImage(ImageSize, At, testdata::DistinctRecord());
+    testdata::WriteFile(image, before);
+    const pid_t child = fork();
+    if (child == 0) {
+      FaultyFiles files;
+      store::LoadedFile file;
+      if (store::LoadMemoryImage(image, At, file, files)) _exit(100);
+      files.BeforeWrite = [&] { (void)truncate(image.c_str(), c.ShrinkTo); };
+      const store::Error e = store::Save(file, Changed(file.Record(), 2), HoldEverySignal);
+      const std::string end = std::string("memory shrank during the save, below the record's end; ") + c.ReasonEnd;
+      _exit(e.What != Failure::Changed ? 101 : e.ExitCode != 3 ? 102 : store::Describe(e, "memory") != end ? 103 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " : "exit ")
+        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    EXPECT_EQ(testdata::ReadFile(image), std::vector<uint8_t>(before.begin(), before.begin() + c.ShrinkTo));
+  }
+}
+
+// A SIGBUS that another program sends during the copy is no fault of the
+// copy: it still acts, once the window that held it ends.
+TEST(MemoryImageSave, ASentSigbusIsNotTakenForTheImagesFault) {
+  ScratchDir dir;
+  const std::string image = dir.File("memory");
+  testdata::WriteFile(image, testdata::MemoryImage(0x1000, 0x800, testdata::DistinctRecord()));
+  const pid_t child = fork();
+  if (child == 0) {
+    FaultyFiles files;
+    store::LoadedFile file;
+    if (store::LoadMemoryImage(image, 0x800, file, files)) _exit(100);
+    files.BeforeWrite = [] { raise(SIGBUS); };
+    _exit(store::Save(file, Changed(file.Record(), 2), HoldEverySignal) ? 101 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << status;
+  // Written whole before the signal ended the program.
+  EXPECT_EQ(testdata::ReadFile(image)[0x800 + config::field::TextFg.Offset], 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@ class FaultyFiles : public store::FileServices {
   bool NameOnAnotherDevice = false;  // the name leads to the same inode number on another filesystem
   std::vector<std::string> Calls;
   std::vector<std::pair<int64_t, size_t>> Writes;  // offset, count asked
+  std::function<void()> BeforeWrite;               // runs at each write, before any byte goes out
 
   int Open(const std::string& path, store::Access access, store::OpenRefusal& refusal) override {
     const bool writing = access == store::Access::ReadWrite;
@@ -68,12 +70,25 @@ class FaultyFiles : public store::FileServices {
     Calls.push_back("write");
     Writes.emplace_back(offset, n);
     written = 0;
+    if (BeforeWrite) BeforeWrite();
     if (Fail == Step::Write) return -Error;
     if (Fail == Step::PartialWrite && Writes.size() == 1) {
       real().WriteAt(h, offset, b, n / 2, written);
       return -Error;
     }
     return real().WriteAt(h, offset, b, n, written);
+  }
+  int WriteMapped(int h, int64_t offset, const uint8_t* b, size_t n, size_t& written) override {
+    Calls.push_back("write");
+    Writes.emplace_back(offset, n);
+    written = 0;
+    if (BeforeWrite) BeforeWrite();
+    if (Fail == Step::Write) return -Error;
+    if (Fail == Step::PartialWrite && Writes.size() == 1) {
+      real().WriteMapped(h, offset, b, n / 2, written);
+      return -Error;
+    }
+    return real().WriteMapped(h, offset, b, n, written);
   }
   int Lock(int h, int wait) override {
     Calls.push_back("lock");
