@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -466,7 +467,9 @@ TEST(MemoryImageSave, AnImageShrunkDuringTheWriteIsNeverLengthened) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "killed by signal " : "exit ")
         << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-    EXPECT_EQ(testdata::ReadFile(image), std::vector<uint8_t>(before.begin(), before.begin() + c.ShrinkTo));
+    const auto after = testdata::ReadFile(image);
+    ASSERT_EQ(after.size(), static_cast<size_t>(c.ShrinkTo));
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin())) << "the loaded bytes are not back";
   }
 }
 
