@@ -76,6 +76,7 @@ TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
       {Step::Flush, EIO, 3, refused.c_str(),
        ": Input/output error while storing the record; it may not be on the disk"},
       {Step::StatusOfName, EACCES, 3, refused.c_str(), ": Permission denied; nothing written"},
+      {Step::Lock, EAGAIN, 3, refused.c_str(), ": another program holds a lock on it; nothing written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Fail));

@@ -458,7 +458,10 @@ TEST(MemoryImageSave, AnImageShrunkDuringTheWriteIsNeverLengthened) {
       store::LoadedFile file;
       if (store::LoadMemoryImage(image, At, file, files)) _exit(100);
       files.BeforeWrite = [&] { (void)truncate(image.c_str(), c.ShrinkTo); };
-      const store::Error e = store::Save(file, Changed(file.Record(), 2), HoldEverySignal);
+      // Every byte differs, so that any byte left of the new record shows.
+      config::ConfigRecord record = file.Record();
+      for (auto& b : record.Bytes) b ^= 0x5A;
+      const store::Error e = store::Save(file, record, HoldEverySignal);
       const std::string end = std::string("memory shrank during the save, below the record's end; ") + c.ReasonEnd;
       _exit(e.What != Failure::Changed ? 101 : e.ExitCode != 3 ? 102 : store::Describe(e, "memory") != end ? 103 : 0);
     }
