@@ -1,7 +1,8 @@
 // Finding the editor's record in its program file (or in a memory image the
 // editor shares), and writing it back in place without harming any file.
 // Everything here reports by value: no exceptions, no environment, no
-// terminal, no signals.
+// terminal, and no signals but the fault of a shrunk image's mapping, caught
+// for the length of one copy.
 #pragma once
 
 #include <time.h>
@@ -129,8 +130,9 @@ Error LoadMemoryImage(const std::string& path, uint32_t offset, LoadedFile& out,
 // still the one read and that the write can finish; a refusal writes nothing
 // and changes no date. Closes the handle. After success Record() is `record`.
 // `window`, when given, is called with true right before the first byte is
-// written and with false once the file is whole again (record and date), so
-// that the caller can keep the program from ending in between.
+// written and with false once the file is whole again (record and date) and
+// flushed, so that the caller can keep the program from ending in between.
+// A date that alone moved since the load is kept as it is now, not refused.
 Error Save(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window = {});
 
 // The refusals that a save of `file` would make and that can be told
