@@ -440,6 +440,49 @@ test_two_sessions() {
   e2e_check "two: date kept" [ "$(stat -c %y "$d/VOK.EXE")" = "$(stat -c %y "$d/original")" ]
 }
 
+# Only the date moved while the menu was up (touch): the same file, so the
+# change is saved, and the file keeps the date it was given.
+test_touched_while_menu_up() {
+  local d; d=$(fresh touched)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || { e2e_check "touched: main menu" false; return; }
+  e2e_keys b Enter Escape
+  e2e_wait_for "Quit - Save Changes" || { e2e_check "touched: five-item menu" false; return; }
+  touch -d '2011-12-13 14:15:16.75' "$d/VOK.EXE"
+  e2e_keys d
+  e2e_check "touched: exit 1" [ "$(e2e_wait_exit "$d")" = 1 ]
+  e2e_check "touched: saved" [ "$(row 2)" = "VOK.EXE Changes Saved" ]
+  e2e_check "touched: only the option's byte" [ "$(changed_bytes "$d")" = "$((4096 - 450 + 200 + 131)) 0 1" ]
+  e2e_check "touched: the new date kept" [ "$(stat -c %y "$d/VOK.EXE")" = "2011-12-13 14:15:16.750000000 +0000" ]
+}
+
+# Two memory-mode sessions on one image: the later save finds the record
+# changed since it was read and writes nothing.
+test_two_memory_sessions() {
+  local d; d=$(fresh two-memory)
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" --keep 4096
+  e2e_wait_for "Color Selections" || { e2e_check "two memory: first session's menu" false; return; }
+  tm new-window -d -t :1 "cd $(printf %q "$d") && export TERM=$TERM_NAME VOK_MEMORY=$(printf %q "$d/image") && $(printf %q "$VOKSETUP") 'XEQ*SET' 4096; echo \$? > .code2; sleep 30"
+  local i
+  for ((i = 0; i < 250; i++)); do
+    tm capture-pane -p -t :1 | grep -qF "Color Selections" && break
+    sleep 0.02
+  done
+  e2e_keys b Enter Escape d
+  e2e_wait_for "setup exit code 1" || { e2e_check "two memory: the first save, exit 1" false; return; }
+  local k
+  for k in b Down Enter Escape d; do
+    tm send-keys -t :1 "$k"
+    case $k in Escape) sleep 0.12 ;; *) sleep 0.03 ;; esac
+  done
+  for ((i = 0; i < 250; i++)); do [ -s "$d/.code2" ] && break; sleep 0.02; done
+  e2e_check "two memory: the later save, exit 3" [ "$(cat "$d/.code2" 2>/dev/null)" = 3 ]
+  e2e_check "two memory: the later save says why" bash -c \
+    "tmux -L $E2E_SOCKET capture-pane -p -J -t :1 | grep -qF 'image was changed by another program since it was read; nothing written'"
+  e2e_check "two memory: only the first session's change" [ "$(od -An -tu1 -j $((4096 + 131)) -N 2 "$d/image" | tr -s ' ')" = " 1 0" ]
+}
+
 for TERM_NAME in $TERMS; do
   # E2E_ONLY=test_name runs one test.
   [ -n "${E2E_ONLY:-}" ] && { $E2E_ONLY; continue; }
@@ -462,5 +505,7 @@ for TERM_NAME in $TERMS; do
   test_terminal_not_taken_over
   test_refusal_renamed_over
   test_two_sessions
+  test_touched_while_menu_up
+  test_two_memory_sessions
 done
 e2e_summary
