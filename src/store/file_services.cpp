@@ -257,7 +257,7 @@ void OnBusError(int /*signal*/, siginfo_t* info, void* /*context*/) {
   BusGuard* guard = activeGuard;
   const auto* at = static_cast<const volatile uint8_t*>(info->si_addr);
   // Kernel-made codes are positive; kill(2) and its kin give 0 or less.
-  if (info->si_code > 0 && at >= guard->Begin && at < guard->End) siglongjmp(guard->Jump, 1);  // NOLINT(cert-err52-cpp)
+  if (info->si_code > 0 && at >= guard->Begin && at < guard->End) siglongjmp(guard->Jump, 1);
   if (info->si_code <= 0) {
     guard->Sent = 1;  // raised again once the copy is done, as if it came then
     return;
@@ -275,8 +275,11 @@ int GuardedCopy(volatile uint8_t* to, const uint8_t* from, size_t count, size_t&
   mine.sa_sigaction = OnBusError;
   mine.sa_flags = SA_SIGINFO;
   sigemptyset(&mine.sa_mask);
-  if (sigaction(SIGBUS, &mine, &guard.Previous) != 0) return -errno;
-  activeGuard = &guard;
+  activeGuard = &guard;  // before the handler can run
+  if (sigaction(SIGBUS, &mine, &guard.Previous) != 0) {
+    activeGuard = nullptr;
+    return -errno;
+  }
   // The caller may hold every signal through its window, and a fault whose
   // signal is blocked ends the process.
   sigset_t bus, before;
@@ -285,7 +288,7 @@ int GuardedCopy(volatile uint8_t* to, const uint8_t* from, size_t count, size_t&
   pthread_sigmask(SIG_UNBLOCK, &bus, &before);
   volatile size_t done = 0;
   int result = 0;
-  if (sigsetjmp(guard.Jump, 1) == 0) {  // NOLINT(cert-err52-cpp)
+  if (sigsetjmp(guard.Jump, 1) == 0) {
     while (done < count) {
       to[done] = from[done];
       done = done + 1;
@@ -294,8 +297,8 @@ int GuardedCopy(volatile uint8_t* to, const uint8_t* from, size_t count, size_t&
     result = -EFAULT;
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  activeGuard = nullptr;
   sigaction(SIGBUS, &guard.Previous, nullptr);
+  activeGuard = nullptr;
   if (guard.Sent != 0) raise(SIGBUS);
   written = done;
   return result;

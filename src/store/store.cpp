@@ -86,8 +86,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   std::array<uint8_t, TailSize> tail{};
   const ssize_t n = files.ReadAt(file.Handle, file.Length - static_cast<int64_t>(TailSize), tail.data(), TailSize);
   if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
-  if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0)
-    return ChangedSinceRead();
+  if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0) return ChangedSinceRead();
   // Only the date moved (a touch, a copy that kept the bytes): that is no
   // reason to lose the session's changes, and the save keeps the date the
   // file has now rather than moving it back.
@@ -202,7 +201,7 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const st
   std::array<uint8_t, config::RecordSize> bytes{};
   const ssize_t n = files.ReadAt(file.Handle, file.RecordPosition, bytes.data(), bytes.size());
   if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
-  if (n != static_cast<ssize_t>(bytes.size()) || std::memcmp(bytes.data(), &file.Tail[0], bytes.size()) != 0)
+  if (n != static_cast<ssize_t>(bytes.size()) || std::memcmp(bytes.data(), file.Tail.data(), bytes.size()) != 0)
     return ChangedSinceRead();
   // An image on a full disk with the record over a hole: the mapping would
   // fault on the first byte.
