@@ -412,6 +412,24 @@ test_refusal_renamed_over() {
   e2e_check "renamed: terminal sane" sane_terminal "$d"
 }
 
+# The second session, in window 1: its main menu up (up to 5 s); then
+# Grouped Hex switched and saved, its exit code in DIR/.code2.
+second_session_menu() {
+  local i
+  for ((i = 0; i < 250; i++)); do
+    tm capture-pane -p -t :1 | grep -qF "Color Selections" && break
+    sleep 0.02
+  done
+}
+second_session_saves() {
+  local k i
+  for k in b Down Enter Escape d; do
+    tm send-keys -t :1 "$k"
+    case $k in Escape) sleep 0.12 ;; *) sleep 0.03 ;; esac
+  done
+  for ((i = 0; i < 250; i++)); do [ -s "$1/.code2" ] && break; sleep 0.02; done
+}
+
 # Two sessions on one file, in two windows: the first to save wins; the
 # other's edits were made on a record that is gone, and it writes nothing.
 test_two_sessions() {
@@ -420,19 +438,10 @@ test_two_sessions() {
   e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
   tm new-window -d -t :1 "cd $(printf %q "$d") && export TERM=$TERM_NAME && $(printf %q "$VOKSETUP"); echo \$? > .code2; sleep 30"
   e2e_wait_for "Color Selections" || { e2e_check "two: first session's menu" false; return; }
-  local i
-  for ((i = 0; i < 250; i++)); do
-    tm capture-pane -p -t :1 | grep -qF "Color Selections" && break
-    sleep 0.02
-  done
+  second_session_menu
   e2e_keys b Enter Escape d
   e2e_check "two: the first save, exit 1" [ "$(e2e_wait_exit "$d")" = 1 ]
-  local k
-  for k in b Down Enter Escape d; do
-    tm send-keys -t :1 "$k"
-    case $k in Escape) sleep 0.12 ;; *) sleep 0.03 ;; esac
-  done
-  for ((i = 0; i < 250; i++)); do [ -s "$d/.code2" ] && break; sleep 0.02; done
+  second_session_saves "$d"
   e2e_check "two: the later save, exit 3" [ "$(cat "$d/.code2" 2>/dev/null)" = 3 ]
   e2e_check "two: the later save says why" \
     [ "$(tm capture-pane -p -J -t :1 | sed -n 3p)" = "voksetup: VOK.EXE was changed by another program since it was read; nothing written" ]
@@ -464,19 +473,10 @@ test_two_memory_sessions() {
   e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" --keep 4096
   e2e_wait_for "Color Selections" || { e2e_check "two memory: first session's menu" false; return; }
   tm new-window -d -t :1 "cd $(printf %q "$d") && export TERM=$TERM_NAME VOK_MEMORY=$(printf %q "$d/image") && $(printf %q "$VOKSETUP") 'XEQ*SET' 4096; echo \$? > .code2; sleep 30"
-  local i
-  for ((i = 0; i < 250; i++)); do
-    tm capture-pane -p -t :1 | grep -qF "Color Selections" && break
-    sleep 0.02
-  done
+  second_session_menu
   e2e_keys b Enter Escape d
   e2e_wait_for "setup exit code 1" || { e2e_check "two memory: the first save, exit 1" false; return; }
-  local k
-  for k in b Down Enter Escape d; do
-    tm send-keys -t :1 "$k"
-    case $k in Escape) sleep 0.12 ;; *) sleep 0.03 ;; esac
-  done
-  for ((i = 0; i < 250; i++)); do [ -s "$d/.code2" ] && break; sleep 0.02; done
+  second_session_saves "$d"
   e2e_check "two memory: the later save, exit 3" [ "$(cat "$d/.code2" 2>/dev/null)" = 3 ]
   e2e_check "two memory: the later save says why" bash -c \
     "tmux -L $E2E_SOCKET capture-pane -p -J -t :1 | grep -qF 'image was changed by another program since it was read; nothing written'"

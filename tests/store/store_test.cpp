@@ -82,6 +82,12 @@ struct Scene {
   std::vector<uint8_t> Original = testdata::EditorFileWithRecord(FileSize, OffsetInTail, testdata::DistinctRecord());
   std::vector<uint8_t> Other = testdata::EditorFile(FileSize, {{RecordAt, Changed(testdata::DistinctRecord(), 12)}}, 9);
   int Holder = -1;  // a descriptor of another session, holding the lock
+  void HoldLock(const std::string& path, int openFlags, short type) {
+    Holder = open(path.c_str(), openFlags);
+    struct flock lock {};
+    lock.l_type = type;
+    ASSERT_EQ(fcntl(Holder, F_OFD_SETLK, &lock), 0);
+  }
   ~Scene() {
     if (Holder >= 0) close(Holder);
   }
@@ -189,14 +195,7 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
          SetTimes(s.Path, 1500000000, 987654321);
        },
        Failure::Changed},
-      {"another session holds the lock", nullptr,
-       [](Scene& s) {
-         s.Holder = open(s.Path.c_str(), O_RDWR);
-         struct flock lock {};
-         lock.l_type = F_WRLCK;
-         ASSERT_EQ(fcntl(s.Holder, F_OFD_SETLK, &lock), 0);
-       },
-       Failure::Busy},
+      {"another session holds the lock", nullptr, [](Scene& s) { s.HoldLock(s.Path, O_RDWR, F_WRLCK); }, Failure::Busy},
       {"file size limit below the record's end", nullptr, nullptr, Failure::SizeLimit, Step::None, 0, 4096},
       {"disk full", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC},
       {"its date cannot be set", nullptr, nullptr, Failure::CannotSetDate, Step::SetTime, EPERM},
@@ -216,13 +215,7 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
        },
        Failure::Changed, Step::None, 0, 0, true},
       // Any reader may lock the file it reads: the image, here.
-      {"memory image: a reader holds a read lock", nullptr,
-       [](Scene& s) {
-         s.Holder = open(s.Image.c_str(), O_RDONLY);
-         struct flock lock {};
-         lock.l_type = F_RDLCK;
-         ASSERT_EQ(fcntl(s.Holder, F_OFD_SETLK, &lock), 0);
-       },
+      {"memory image: a reader holds a read lock", nullptr, [](Scene& s) { s.HoldLock(s.Image, O_RDONLY, F_RDLCK); },
        Failure::Busy, Step::None, 0, 0, true},
       {"memory image on a full disk", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC, 0, true},
   };

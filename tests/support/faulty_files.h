@@ -67,28 +67,10 @@ class FaultyFiles : public store::FileServices {
     return Fail == Step::Read ? -Error : real().ReadAt(h, offset, b, n);
   }
   int WriteAt(int h, int64_t offset, const uint8_t* b, size_t n, size_t& written) override {
-    Calls.push_back("write");
-    Writes.emplace_back(offset, n);
-    written = 0;
-    if (BeforeWrite) BeforeWrite();
-    if (Fail == Step::Write) return -Error;
-    if (Fail == Step::PartialWrite && Writes.size() == 1) {
-      real().WriteAt(h, offset, b, n / 2, written);
-      return -Error;
-    }
-    return real().WriteAt(h, offset, b, n, written);
+    return Write(&store::FileServices::WriteAt, h, offset, b, n, written);
   }
   int WriteMapped(int h, int64_t offset, const uint8_t* b, size_t n, size_t& written) override {
-    Calls.push_back("write");
-    Writes.emplace_back(offset, n);
-    written = 0;
-    if (BeforeWrite) BeforeWrite();
-    if (Fail == Step::Write) return -Error;
-    if (Fail == Step::PartialWrite && Writes.size() == 1) {
-      real().WriteMapped(h, offset, b, n / 2, written);
-      return -Error;
-    }
-    return real().WriteMapped(h, offset, b, n, written);
+    return Write(&store::FileServices::WriteMapped, h, offset, b, n, written);
   }
   int Lock(int h, int wait) override {
     Calls.push_back("lock");
@@ -128,6 +110,20 @@ class FaultyFiles : public store::FileServices {
 
  private:
   static store::FileServices& real() { return store::SystemFiles(); }
+  // Both ways of writing fail alike.
+  using WriteCall = int (store::FileServices::*)(int, int64_t, const uint8_t*, size_t, size_t&);
+  int Write(WriteCall call, int h, int64_t offset, const uint8_t* b, size_t n, size_t& written) {
+    Calls.push_back("write");
+    Writes.emplace_back(offset, n);
+    written = 0;
+    if (BeforeWrite) BeforeWrite();
+    if (Fail == Step::Write) return -Error;
+    if (Fail == Step::PartialWrite && Writes.size() == 1) {
+      (real().*call)(h, offset, b, n / 2, written);
+      return -Error;
+    }
+    return (real().*call)(h, offset, b, n, written);
+  }
 };
 
 }  // namespace storetest
