@@ -481,6 +481,7 @@ TEST(MemoryImageSave, ASentSigbusIsNotTakenForTheImagesFault) {
     store::LoadedFile file;
     if (store::LoadMemoryImage(image, 0x800, file, files)) _exit(100);
     files.BeforeWrite = [] { raise(SIGBUS); };
+    signal(SIGBUS, SIG_DFL);  // whatever a sanitizer put there
     _exit(store::Save(file, Changed(file.Record(), 2), HoldEverySignal) ? 101 : 0);
   }
   int status = 0;
