@@ -2,6 +2,7 @@
 // images of any length and content, with any file step failing.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -146,10 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     Check(saveEnd == driver::code::WriteFailure, "a failed save ends with 3");
     if (faults & refusing) Check(file.Writes.empty(), "a refusal writes nothing");
-    // After a write that failed part-way the loaded bytes go back; a write
-    // that failed outright wrote nothing to put back.
+    // After a write that failed part-way the loaded bytes go back over what
+    // went out; a write that failed outright wrote nothing to put back.
     if ((faults & refusing) == 0 && (faults & MemoryFile::WriteFails) == 0 && (faults & MemoryFile::PartialWrite))
-      Check(file.Writes.size() == 2 && file.Writes[1].first == at && before.SameAs(file.Writes[1].second.data()),
+      Check(file.Writes.size() == 2 && file.Writes[1].first == at &&
+                file.Writes[1].second.size() == file.Writes[0].second.size() &&
+                std::equal(file.Writes[1].second.begin(), file.Writes[1].second.end(), before.Bytes.begin()),
             "a torn write is rolled back");
   }
   return 0;

@@ -218,6 +218,8 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
       {"memory image: a reader holds a read lock", nullptr, [](Scene& s) { s.HoldLock(s.Image, O_RDONLY, F_RDLCK); },
        Failure::Busy, Step::None, 0, 0, true},
       {"memory image on a full disk", nullptr, nullptr, Failure::NoSpace, Step::Allocate, ENOSPC, 0, true},
+      // A fault of the mapping where the image still reaches is no shrink.
+      {"memory image: its page cannot be had", nullptr, nullptr, Failure::WriteFailed, Step::Write, EFAULT, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -249,6 +251,8 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
     const auto after = Snapshot(s.Dir);
     for (const auto& [name, state] : before) {
       EXPECT_EQ(after.at(name).Bytes, state.Bytes) << name;
+      // A memory image has no date to keep: the allocation may move it.
+      if (c.Memory && s.Dir.File(name) == s.Image) continue;
       EXPECT_EQ(after.at(name).Sec, state.Sec) << name;
       EXPECT_EQ(after.at(name).Nsec, state.Nsec) << name;
     }
