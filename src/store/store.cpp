@@ -135,11 +135,17 @@ Error WriteRecord(LoadedFile& file, const config::ConfigRecord& record) {
   size_t written = 0;
   const int err = WriteAtRecord(file, record.Bytes.data(), config::RecordSize, written);
   if (err == 0 && written == config::RecordSize) return {};
-  const int why = err < 0 ? -err : EIO;
-  // In the image only a shrink makes the mapping fault.
-  if (file.MemoryImage && why == EFAULT)
-    return Fail(Failure::Changed, ExitWriteFailure, why, std::string(ShrankReason) + "; " + PutBack(file, written),
-                true);
+  int why = err < 0 ? -err : EIO;
+  if (file.MemoryImage && why == EFAULT) {
+    // The mapping faulted: the image shrank, or where it still reaches,
+    // its page could not be had (a full or failing disk).
+    FileStatus now;
+    const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
+    if (file.Files->Status(file.Handle, now) != 0 || now.Length < end)
+      return Fail(Failure::Changed, ExitWriteFailure, why, std::string(ShrankReason) + "; " + PutBack(file, written),
+                  true);
+    why = EIO;
+  }
   return Fail(Failure::WriteFailed, ExitWriteFailure, why, Words(why) + " while writing; " + PutBack(file, written));
 }
 
