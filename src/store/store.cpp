@@ -207,7 +207,8 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const st
   std::array<uint8_t, config::RecordSize> bytes{};
   const ssize_t n = files.ReadAt(file.Handle, file.RecordPosition, bytes.data(), bytes.size());
   if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
-  if (n != static_cast<ssize_t>(bytes.size()) || std::memcmp(bytes.data(), file.Tail.data(), bytes.size()) != 0)
+  if (n != static_cast<ssize_t>(bytes.size()) ||
+      std::memcmp(bytes.data(), &file.Tail[file.RecordOffset], bytes.size()) != 0)
     return ChangedSinceRead();
   // An image on a full disk with the record over a hole: the mapping would
   // fault on the first byte.
