@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "editor.h"
 #include "kit/signals.h"
 #include "settings_text.h"
 #include "store/store.h"
@@ -230,6 +231,60 @@ void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, 
   }
 }
 
+// The values of the keys in one file, one a line, in the order asked.
+void Get(const std::string& path, const std::vector<const config::Setting*>& keys, Streams io, Outcome& outcome) {
+  store::LoadedFile file;
+  if (!Load(path, file, outcome, Use::Read)) return;
+  const config::ConfigRecord r = file.Record();
+  file.Close();
+  std::string lines;
+  for (const config::Setting* s : keys) lines += PlainValue(*s, r.At(s->At)) + '\n';
+  io.Out << lines;
+}
+
+// The keys of `reset`: each back to its factory value.
+Assignments FactoryValuesOf(const std::vector<const config::Setting*>& keys) {
+  Assignments out;
+  for (const config::Setting* s : keys) out.push_back({s, config::CompiledInRecord().At(s->At)});
+  return out;
+}
+
+// The settings as TOML in the user's editor; the edited text is applied as
+// `apply` would, to the file as it is when the editor ends.
+void EditFile(const std::string& path, Streams io, Outcome& outcome) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    outcome.Fail(exit_code::Usage, "edit needs a terminal; in a script, use show and apply");
+    return;
+  }
+  // Opened to be changed: a file the user may not write is told now, not
+  // after the editing.
+  store::LoadedFile file;
+  if (!Load(path, file, outcome, Use::Change)) return;
+  const std::string before = TomlText(file.Record(), CommentName(path, io.Utf8));
+  file.Close();
+  const std::string source = outcome.Shown(path) + " (edited)";
+  Assignments wanted;
+  const EditResult edited = EditText(
+      before,
+      [&](const std::string& text) {
+        Parsed p = ParseSettingsFile(text, source);
+        wanted = std::move(p.Values);
+        return text::PrintableName(p.Error, io.Utf8);
+      },
+      io.In, io.Err);
+  switch (edited.End) {
+    case EditEnd::Edited:
+      ChangeFiles({path}, false, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+      return;
+    case EditEnd::Unchanged:
+      io.Err << "vokconf: " + outcome.Shown(path) + ": no change made\n";
+      return;
+    case EditEnd::EditorFailed: outcome.Fail(exit_code::Differs, edited.Message + "; nothing written"); return;
+    case EditEnd::GaveUp: outcome.Fail(exit_code::BadSettings, outcome.Shown(path) + ": nothing written"); return;
+    case EditEnd::TempFailed: outcome.Fail(exit_code::OutputFailed, edited.Message); return;
+  }
+}
+
 // `code`, or 74 when the output (help too) could not be written.
 int Written(Streams io, int code) {
   io.Out.flush();
@@ -242,6 +297,42 @@ void Unmarked(std::string& word) {
   if (!word.empty() && word.back() == '\0') word.pop_back();
 }
 
+// "set KEY=VALUE... -- FILE..." and "reset KEY... -- FILE...": the words
+// after "--" are the files when the first word before it is a setting (for
+// set, its KEY=VALUE). Any other "--" keeps its meaning: "set -- -n.EXE
+// alpha-filter=on" is the file -n.EXE, as it always was.
+bool SplitOffFiles(std::vector<std::string>& args, std::vector<std::string>& files) {
+  if (args.empty() || (args[0] != "set" && args[0] != "reset")) return false;
+  const auto end = std::find(args.begin() + 1, args.end(), "--");
+  if (end == args.end()) return false;
+  const auto first =
+      std::find_if(args.begin() + 1, end, [](const std::string& w) { return w.empty() || w[0] != '-'; });
+  if (first == end) return false;
+  std::string_view key = *first;
+  if (args[0] == "set") {
+    if (key.find('=') == std::string_view::npos) return false;
+    key = key.substr(0, key.find('='));
+  }
+  if (config::FindSetting(key) == nullptr) return false;
+  files.assign(end + 1, args.end());
+  args.erase(end, args.end());
+  return true;
+}
+
+// The keys named on the command line; the error names the first unknown one.
+bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::Setting*>& keys, Streams io) {
+  for (const std::string& w : words) {
+    const config::Setting* s = config::FindSetting(w);
+    if (s == nullptr) {
+      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) +
+                    "'; 'vokconf keys' lists them\n";
+      return false;
+    }
+    keys.push_back(s);
+  }
+  return true;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, Streams io) {
@@ -252,7 +343,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
       "Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
       "4 cannot be opened, 64 bad command line, 65 bad settings file, 74 output failed. See vokconf(1).");
 
-  bool json = false, dryRun = false;
+  bool json = false, dryRun = false, factorySettings = false, all = false;
   std::vector<std::string> files, words;
   std::string one, two;
   // No flag takes a value: "--dry-run=no" would make a dry run write.
@@ -260,12 +351,14 @@ int Run(const std::vector<std::string>& args, Streams io) {
 
   auto* show = app.add_subcommand("show", "Print the settings as TOML (or one JSON line per file)");
   show->add_flag("--json", json, "One JSON object per file and line");
+  show->add_flag("--factory", factorySettings, "The factory settings, read from no file");
   show->add_option("FILE", files, "Editor files (default VOK.EXE)");
 
-  auto* set = app.add_subcommand("set", "Change the named settings and save");
+  auto* set = app.add_subcommand(
+      "set", "Change the named settings and save: set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...");
   set->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
   set->add_option("FILE", one, "Editor file")->required();
-  set->add_option("KEY=VALUE", words, "Settings, e.g. text.foreground=yellow")->required();
+  set->add_option("KEY=VALUE", words, "Settings, e.g. text.foreground=yellow");
 
   auto* apply = app.add_subcommand("apply", "Apply a settings file to each FILE");
   apply->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
@@ -286,7 +379,22 @@ int Run(const std::vector<std::string>& args, Streams io) {
   factory->add_option("FILE", files, "Editor files")->required();
 
   auto* check = app.add_subcommand("check", "Find the record and name every odd byte in it");
-  check->add_option("FILE", files, "Editor files")->required();
+  check->add_option("FILE", files, "Editor files (default VOK.EXE)");
+
+  auto* get = app.add_subcommand("get", "Print the values of the named settings, one a line: get [FILE] KEY...");
+  get->add_option("FILE KEY", words, "Editor file (default VOK.EXE), then setting names")->required();
+
+  auto* keys = app.add_subcommand("keys", "List every setting's name and the values it takes");
+  keys->add_flag("--json", json, "One JSON object per setting and line");
+
+  auto* reset = app.add_subcommand(
+      "reset", "Put the named settings back to their factory values: reset FILE KEY..., reset KEY... -- FILE...");
+  reset->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  reset->add_flag("--all", all, "All 32 settings; every word is then a file");
+  reset->add_option("FILE KEY", words, "Editor file, then setting names")->required();
+
+  auto* edit = app.add_subcommand("edit", "Edit the settings in $VISUAL or $EDITOR and save the changes");
+  edit->add_option("FILE", one, "Editor file (default VOK.EXE)");
 
   // CLI11 would only say that a command is missing.
   if (args.empty()) {
@@ -312,8 +420,11 @@ int Run(const std::vector<std::string>& args, Streams io) {
       return exit_code::Usage;
     }
   }
+  std::vector<std::string> targets;  // the files after "--" of set and reset
+  std::vector<std::string> words0 = args;
+  const bool manyFiles = SplitOffFiles(words0, targets);
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::vector<std::string> reversed(words0.rbegin(), words0.rend());
     // CLI11 reads a word in brackets as a list, "[a,b]" as the files a and
     // b; here each word is one name. No word of a command line holds a NUL,
     // so one after the bracket keeps the word whole and is taken off after.
@@ -342,17 +453,29 @@ int Run(const std::vector<std::string>& args, Streams io) {
 
   // An empty name (a script's unset variable) is a fault of the command
   // line, found before any file is touched.
-  bool emptyName = ((set->parsed() || apply->parsed() || copy->parsed() || diff->parsed()) && one.empty()) ||
+  bool emptyName = ((apply->parsed() || copy->parsed() || diff->parsed()) && one.empty()) ||
                    (diff->parsed() && two.empty());
   for (const std::string& f : files) emptyName = emptyName || f.empty();
+  for (const std::string& f : targets) emptyName = emptyName || f.empty();
+  if (set->parsed() && !manyFiles && one.empty()) emptyName = true;
   if (emptyName) {
     io.Err << "vokconf: an empty file name\nRun 'vokconf --help' for usage.\n";
+    return exit_code::Usage;
+  }
+  if (manyFiles && targets.empty()) {
+    io.Err << "vokconf: no file after '--'\nRun 'vokconf --help' for usage.\n";
     return exit_code::Usage;
   }
 
   Outcome outcome(io);
   bool odd = false;
-  if (show->parsed()) {
+  if (show->parsed() && factorySettings) {
+    if (!files.empty()) {
+      io.Err << "vokconf: show --factory reads no file\n";
+      return exit_code::Usage;
+    }
+    io.Out << (json ? FactoryJsonLine() : TomlText(config::CompiledInRecord(), "the factory"));
+  } else if (show->parsed()) {
     if (files.empty()) files.push_back(DefaultFile);
     if (!json && files.size() > 1) {
       io.Err << "vokconf: show prints one file as TOML; --json prints several\n";
@@ -360,16 +483,27 @@ int Run(const std::vector<std::string>& args, Streams io) {
     }
     Show(files, json, io, outcome);
   } else if (set->parsed()) {
+    if (manyFiles) {
+      words.insert(words.begin(), one);
+    } else {
+      targets = {one};
+      if (words.empty()) {
+        io.Err << "vokconf: no KEY=VALUE given: set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...\n";
+        return exit_code::Usage;
+      }
+    }
     Assignments wanted;
     for (const std::string& w : words) {
       Parsed p = ParseAssignmentWord(w);
       if (!p.Error.empty()) {
+        // "set A.EXE B.EXE k=v" meant several files.
+        if (!manyFiles && w.find('=') == std::string::npos) p.Error += "; several files: set KEY=VALUE... -- FILE...";
         io.Err << "vokconf: " << text::PrintableName(p.Error, io.Utf8) << '\n';
         return exit_code::Usage;
       }
       wanted.insert(wanted.end(), p.Values.begin(), p.Values.end());
     }
-    ChangeFiles({one}, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+    ChangeFiles(targets, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (apply->parsed()) {
     Assignments wanted;
     if (ReadSettings(one, io, wanted, outcome))
@@ -387,7 +521,56 @@ int Run(const std::vector<std::string>& args, Streams io) {
     ChangeFiles(files, dryRun, io, outcome,
                 [](config::ConfigRecord& r) { r = config::FactoryRestored(r, config::CompiledInRecord()); });
   } else if (check->parsed()) {
+    if (files.empty()) files.push_back(DefaultFile);
     Check(files, io, outcome, odd);
+  } else if (get->parsed()) {
+    // The first word is the file unless it is a key: "./alpha-filter" reads
+    // a file of that name.
+    std::string path = DefaultFile;
+    if (config::FindSetting(words[0]) == nullptr) {
+      path = words[0];
+      words.erase(words.begin());
+    }
+    std::vector<const config::Setting*> named;
+    if (path.empty() || words.empty() || !KeysNamed(words, named, io)) {
+      if (path.empty()) io.Err << "vokconf: an empty file name\n";
+      if (words.empty()) io.Err << "vokconf: no setting named: get [FILE] KEY...\n";
+      return exit_code::Usage;
+    }
+    Get(path, named, io, outcome);
+  } else if (keys->parsed()) {
+    std::string lines;
+    for (const config::Setting& s : config::Settings) lines += json ? KeyJsonLine(s) : KeyLine(s);
+    io.Out << lines;
+  } else if (reset->parsed()) {
+    std::vector<const config::Setting*> named;
+    if (all && manyFiles) {
+      io.Err << "vokconf: reset --all takes files only: reset --all FILE...\n";
+      return exit_code::Usage;
+    }
+    if (all) {
+      targets = words;
+      for (const config::Setting& s : config::Settings) named.push_back(&s);
+    } else {
+      if (!manyFiles) {
+        targets = {words[0]};
+        words.erase(words.begin());
+      }
+      if (words.empty()) {
+        io.Err << "vokconf: no setting named: reset FILE KEY..., reset KEY... -- FILE..., or reset --all FILE...\n";
+        return exit_code::Usage;
+      }
+      if (!KeysNamed(words, named, io)) return exit_code::Usage;
+    }
+    for (const std::string& f : targets)
+      if (f.empty()) {
+        io.Err << "vokconf: an empty file name\nRun 'vokconf --help' for usage.\n";
+        return exit_code::Usage;
+      }
+    const Assignments wanted = FactoryValuesOf(named);
+    ChangeFiles(targets, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+  } else if (edit->parsed()) {
+    EditFile(one.empty() ? DefaultFile : one, io, outcome);
   }
 
   if (Written(io, exit_code::Ok) != exit_code::Ok) return exit_code::OutputFailed;

@@ -285,6 +285,76 @@ std::string JsonLine(const config::ConfigRecord& r, std::string_view shownName) 
   return out;
 }
 
+namespace {
+
+void PutValue(toml::table& t, std::string_view key, const Setting& s, uint8_t byte) {
+  if (s.Type == Kind::Flag)
+    t.insert_or_assign(key, byte != 0);
+  else if (byte <= config::MaxColour(s.Type))
+    t.insert_or_assign(key, std::string(config::ColourNames[byte]));
+  else
+    t.insert_or_assign(key, int64_t{byte});
+}
+
+std::string_view KindWord(Kind k) {
+  switch (k) {
+    case Kind::Foreground: return "foreground";
+    case Kind::Background: return "background";
+    case Kind::Flag: break;
+  }
+  return "switch";
+}
+
+}  // namespace
+
+std::string FactoryJsonLine() {
+  const config::ConfigRecord& r = config::CompiledInRecord();
+  toml::table doc;
+  doc.insert_or_assign("factory", true);
+  doc.insert_or_assign("settings", SettingsTable([&](toml::table& t, std::string_view key, size_t i) {
+                         const Setting& s = config::Settings[i];
+                         PutValue(t, key, s, r.At(s.At));
+                       }));
+  return JsonText(doc) + '\n';
+}
+
+std::string PlainValue(const Setting& s, uint8_t byte) {
+  if (s.Type == Kind::Flag) return byte != 0 ? "true" : "false";
+  if (byte <= config::MaxColour(s.Type)) return std::string(config::ColourNames[byte]);
+  return std::to_string(unsigned{byte});
+}
+
+std::string KeyLine(const Setting& s) {
+  std::string out(s.Name);
+  out += '\t';
+  if (s.Type == Kind::Flag) return out + "true, false (or on/off, yes/no, 1/0)\n";
+  const uint8_t max = config::MaxColour(s.Type);
+  for (uint8_t i = 0; i <= max; ++i) {
+    out += config::ColourNames[i];
+    out += ", ";
+  }
+  return out + "or 0 to " + std::to_string(unsigned{max}) + '\n';
+}
+
+std::string KeyJsonLine(const Setting& s) {
+  toml::table doc;
+  doc.insert_or_assign("key", s.Name);
+  doc.insert_or_assign("kind", KindWord(s.Type));
+  toml::array values;
+  if (s.Type == Kind::Flag) {
+    values.push_back(false);
+    values.push_back(true);
+  } else {
+    for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) values.push_back(std::string(config::ColourNames[i]));
+  }
+  doc.insert_or_assign("values", std::move(values));
+  doc.insert_or_assign("numbers", toml::array{0, s.Type == Kind::Flag ? 1 : int{config::MaxColour(s.Type)}});
+  toml::table factory;
+  PutValue(factory, "v", s, config::CompiledInRecord().At(s.At));
+  doc.insert_or_assign("factory", *factory.get("v"));
+  return JsonText(doc) + '\n';
+}
+
 Parsed ParseAssignmentWord(std::string_view word) {
   Parsed p;
   const size_t eq = word.find('=');

@@ -51,6 +51,17 @@ std::string TomlText(const config::ConfigRecord& r, std::string_view shownName);
 // One line of JSON (newline included): {"file": ..., "settings": {...}}.
 std::string JsonLine(const config::ConfigRecord& r, std::string_view shownName);
 
+// The factory settings as one line of JSON: {"factory":true,"settings":{...}}.
+std::string FactoryJsonLine();
+
+// A setting's value as a script reads it: the colour name or number, or
+// true/false, without TOML's quotes.
+std::string PlainValue(const config::Setting& s, uint8_t byte);
+
+// A line of `keys`: the key, a tab, what it takes; or the same as JSON.
+std::string KeyLine(const config::Setting& s);
+std::string KeyJsonLine(const config::Setting& s);
+
 struct Parsed {
   Assignments Values;
   std::string Error;  // empty when parsed

@@ -11,6 +11,7 @@
 #include "config/config_record.h"
 #include "kit/scripted_keys.h"
 #include "scratch_dir.h"
+#include "settings_text.h"
 #include "screens/screens.h"
 #include "testdata.h"
 
@@ -453,6 +454,134 @@ TEST_F(VokconfTest, ADirectoryIsFourAndADeviceOrFifoTwoForEveryCommand) {
       EXPECT_EQ(r.Err, "vokconf: " + x + (isDirectory ? ": Is a directory\n" : ": not a regular file\n"));
     }
   }
+}
+
+TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
+  const std::string a = Editor("A.EXE"), b = Editor("B=C.EXE"), dash = Editor("-n.EXE");
+  Result r = Run({"set", "-n", "text.foreground=yellow", "alpha-filter=on", "--", a, b});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(RecordOf(a), testdata::DistinctRecord()) << "a dry run";
+  r = Run({"set", "text.foreground=yellow", "alpha-filter=on", "--", a, b});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 2) << r.Out;
+  for (const std::string& path : {a, b}) {
+    EXPECT_EQ(RecordOf(path).At(f::TextFg), 14) << path;
+    EXPECT_EQ(RecordOf(path).At(f::AlphaFilter), 1) << path;
+  }
+  r = Run({"reset", "text.foreground", "--", a, b});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(RecordOf(b).At(f::TextFg), config::CompiledInRecord().At(f::TextFg));
+  EXPECT_EQ(RecordOf(b).At(f::AlphaFilter), 1) << "a key not named stays";
+
+  // The old forms keep their meaning: a name holding '=' and "--" before an
+  // option-like name are files.
+  EXPECT_EQ(Run({"set", b, "grouped-hex=on"}).Code, 0);
+  EXPECT_EQ(RecordOf(b).At(f::GroupedHex), 1);
+  r = Run({"set", "--", "-n.EXE", "grouped-hex=on"});
+  EXPECT_EQ(r.Code, 4) << "-n.EXE in the current folder, which holds none: " << r.Err;
+  EXPECT_EQ(Run({"reset", "--", dash, "grouped-hex"}).Code, 0);
+
+  const auto before = testdata::ReadFile(a);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"set", a, b, "grouped-hex=on"},
+                                               {"set", "grouped-hex=on", "--"},
+                                               {"set", "grouped-hex=on"},
+                                               {"reset", "grouped-hex", "--"},
+                                               {"reset", a},
+                                               {"reset", a, "grouped-hex", "rulr.foreground"},
+                                               {"reset", "--all", "grouped-hex", "--", a}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args[1] << ' ' << args.back();
+    EXPECT_EQ(r.Out, "");
+  }
+  EXPECT_NE(Run({"set", a, dash, "grouped-hex=on"}).Err.find("KEY=VALUE... -- FILE..."), std::string::npos);
+  EXPECT_EQ(testdata::ReadFile(a), before);
+}
+
+// Reset puts back the 32 settings and no other byte; factory, the menu's
+// restore, puts back the rest of the record too.
+TEST_F(VokconfTest, ResetAllIsTheFactorySettingsAndKeepsTheOtherBytes) {
+  std::mt19937 rng(3);
+  config::ConfigRecord r;
+  for (auto& byte : r.Bytes) byte = static_cast<uint8_t>(rng());
+  for (size_t i = 0; i < 13; ++i) r[i] = config::CompiledInRecord()[i];
+  const std::string a = Editor("A.EXE", r), b = Editor("B.EXE", r);
+  EXPECT_EQ(Run({"reset", "--all", a}).Code, 0);
+  EXPECT_EQ(Run({"apply", "-", b}, Run({"show", "--factory"}).Out).Code, 0);
+  const config::ConfigRecord got = RecordOf(a);
+  EXPECT_EQ(got, RecordOf(b)) << "show --factory carries what reset --all puts back";
+  for (const config::Setting& s : config::Settings) {
+    EXPECT_TRUE(vokconf::SameValue(s, got.At(s.At), config::CompiledInRecord().At(s.At))) << s.Name;
+    r.At(s.At) = got.At(s.At);
+  }
+  EXPECT_EQ(got, r) << "bytes outside the settings kept";
+  EXPECT_EQ(Run({"diff", a, Editor("F.EXE", config::CompiledInRecord())}).Out, "");
+  EXPECT_EQ(Run({"reset", "--all", a}).Out, "") << "nothing to change, nothing said";
+}
+
+TEST_F(VokconfTest, GetPrintsEachValueAsAScriptReadsIt) {
+  config::ConfigRecord odd = testdata::DistinctRecord();
+  odd.At(f::TextFg) = 200;
+  odd.At(f::SnowChecking) = 2;
+  odd.At(f::RulerBg) = 7;
+  const std::string a = Editor("A.EXE", odd);
+  Editor("alpha-filter");
+  Result r = Run({"get", a, "snow-checking", "ruler.background", "text.foreground", "alpha-filter", "ruler.background"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "true\nLight Gray\n200\nfalse\nLight Gray\n");
+  // What get prints, set takes back.
+  const std::string b = Editor("B.EXE");
+  EXPECT_EQ(Run({"set", b, "ruler.background=" + r.Out.substr(5, 10)}).Code, 0);
+  EXPECT_EQ(RecordOf(b).At(f::RulerBg), 7);
+  // A first word that is a key is a key; a file of that name is reached by
+  // a path.
+  EXPECT_EQ(Run({"get", "alpha-filter", "alpha-filter"}).Code, 4) << "VOK.EXE in the current folder";
+  EXPECT_EQ(Run({"get", dir.File("alpha-filter"), "alpha-filter"}).Out, "false\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"get", a}, {"get", a, "text.colour"}, {"get", a, "alpha-filter", "Alpha-Filter"}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args.back();
+    EXPECT_EQ(r.Out, "");
+  }
+  EXPECT_NE(r.Err.find("'Alpha-Filter'"), std::string::npos) << r.Err;
+  EXPECT_EQ(Run({"get", dir.File("none"), "alpha-filter"}).Code, 4);
+}
+
+// Every value that keys offers, set takes for that key.
+TEST_F(VokconfTest, KeysListsEachSettingWithValuesSetTakes) {
+  const Result r = Run({"keys"});
+  EXPECT_EQ(r.Code, 0);
+  std::istringstream lines(r.Out);
+  std::string line;
+  const std::string a = Editor("A.EXE");
+  size_t n = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(n, config::SettingCount);
+    const config::Setting& s = config::Settings[n++];
+    const size_t tab = line.find('\t');
+    ASSERT_EQ(line.substr(0, tab), s.Name);
+    std::string values = line.substr(tab + 1);
+    if (s.Type == config::Kind::Flag) values = values.substr(0, values.find(" ("));
+    std::vector<std::string> offered;
+    for (size_t from = 0, comma; from < values.size(); from = comma + 2) {
+      comma = std::min(values.find(", ", from), values.size());
+      offered.push_back(values.substr(from, comma - from));
+    }
+    if (s.Type != config::Kind::Flag) {
+      ASSERT_EQ(offered.back().rfind("or 0 to ", 0), 0u) << line;
+      offered.back() = offered.back().substr(8);
+      offered.push_back("0");
+    }
+    for (const std::string& v : offered)
+      EXPECT_EQ(Run({"set", "-n", a, std::string(s.Name) + "=" + v}).Code, 0) << s.Name << '=' << v;
+    if (s.Type != config::Kind::Flag) {
+      EXPECT_EQ(offered.size(), size_t{config::MaxColour(s.Type)} + 3u) << "each colour, the highest number, 0";
+    }
+  }
+  EXPECT_EQ(n, config::SettingCount);
+  const Result json = Run({"keys", "--json"});
+  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), 32);
+  EXPECT_EQ(json.Out.rfind("{\"factory\":\"Black\",\"key\":\"overall-background\",\"kind\":\"background\"", 0), 0u)
+      << json.Out;
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// A text edited by the user's own editor on a private temporary file, as
+// crontab -e and visudo do. Nothing here knows editor files.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace vokconf {
+
+enum class EditEnd {
+  Edited,        // the editor ended with 0 and the text changed and passed
+  Unchanged,     // the editor ended with 0 and the text is as it was
+  EditorFailed,  // a status other than 0, or no editor started
+  GaveUp,        // the text did not pass and the user chose not to edit again
+  TempFailed,    // the temporary file could not be made, written or read
+};
+
+struct EditResult {
+  EditEnd End;
+  std::string Text;     // the edited text when Edited
+  std::string Message;  // why, for the other ends
+};
+
+// Runs $VISUAL, else $EDITOR, else vi, through the shell on a file holding
+// `text`. `judge` returns an error for a text that does not pass; the error
+// is shown and `answers` read for whether to edit again. The file is removed
+// before the return.
+EditResult EditText(const std::string& text, const std::function<std::string(const std::string&)>& judge,
+                    std::istream& answers, std::ostream& err);
+
+}  // namespace vokconf
