@@ -61,6 +61,46 @@ expect "diff exit 1, one line each" [ "$code" -eq 1 -a "$(printf '%s\n' "$out" |
 run apply --dry-run wanted.toml FLEET1.EXE FLEET2.EXE
 expect "second dry run: nothing to do" [ "$code" -eq 0 -a -z "$out" ]
 
+# One key at a time; the readers' default file; many files for set and reset.
+run get text.foreground snow-checking
+expect "get from VOK.EXE" [ "$code" -eq 0 -a "$out" = $'Yellow\ntrue' ]
+run check
+expect "check reads VOK.EXE" [ "$code" -eq 0 -a "$out" = "VOK.EXE: record at byte 3846 of 4096, 250 from the end" ]
+run keys
+expect "keys: 32 lines" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | cut -f1 | tr '\n' ' ')" = "$(printf '%s\n' "$(cat settings.toml)" | sed -n 's/ = .*//p' | tr '\n' ' ')" ]
+run show --factory
+expect "show --factory is the made file's" [ "$code" -eq 0 -a "$out" = "$(sed 1s/VOK.EXE/the\ factory/ settings.toml)" ]
+cp -p ORIGINAL.EXE M1.EXE
+cp -p ORIGINAL.EXE "M 2.EXE"
+run set text.foreground=red snow-checking=on -- M*.EXE
+expect "set on many files" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 -a "$("$VOKCONF" get "M 2.EXE" text.foreground)" = Red ]
+run reset snow-checking text.foreground -- M*.EXE
+expect "reset on many files" [ "$code" -eq 0 ] && cmp -s M1.EXE ORIGINAL.EXE && cmp -s "M 2.EXE" ORIGINAL.EXE && ok || bad "reset: $out $err"
+expect "reset keeps the date" [ "$(stat -c %y M1.EXE)" = "$(stat -c %y ORIGINAL.EXE)" ]
+run set M1.EXE "M 2.EXE" text.foreground=red
+expect "set FILE FILE K=V: 64, the other form named" [ "$code" -eq 64 ] && [[ $err == *"-- FILE..."* ]] && ok || bad "$err"
+before=$(stamp VOK.EXE)
+for command in factory "reset --all" "set text.foreground=red --" "reset alpha-filter --" "copy ORIGINAL.EXE" \
+  "apply wanted.toml"; do
+  # shellcheck disable=SC2086 # the command and its words
+  run $command
+  expect "$command and no file: 64 ($code)" [ "$code" -eq 64 ]
+done
+find . -name 'NO-MATCH*' -print0 | xargs -0 "$VOKCONF" factory 2>/dev/null
+expect "xargs factory with no match: refused ($?)" [ $? -eq 123 ]
+expect "no match changes no VOK.EXE" [ "$(stamp VOK.EXE)" = "$before" ]
+# The provisioning snippet of the man page and the README: 0 on a change and
+# on the re-run that changes nothing.
+cp -p ORIGINAL.EXE SITE.EXE
+snippet() { bash -c 'changes=$("$1" apply "$2" SITE.EXE) || exit; if [ -n "$changes" ]; then echo "changed: $changes"; fi; exit 0' _ "$VOKCONF" wanted.toml >/dev/null 2>&1; }
+snippet
+expect "snippet, a change: 0" [ $? -eq 0 ]
+snippet
+expect "snippet, nothing to change: 0" [ $? -eq 0 ]
+mv SITE.EXE SITE.GONE
+snippet
+expect "snippet, a failing file: its code" [ $? -eq 4 ]
+
 # copy, factory, check.
 cp -p ORIGINAL.EXE COPY.EXE
 run copy VOK.EXE COPY.EXE
@@ -201,7 +241,7 @@ fi
 complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
   bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
 }
-expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show set apply copy diff factory check --help --version " ]
+expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff factory check edit --help --version " ]
 expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
 offered=$(complete_words "vokconf set VOK.EXE text.foreground=Li" | tr '\n' ' ')
 expect "completes colours ($offered)" [ "$offered" = "Light-Gray Light-Blue Light-Green Light-Cyan Light-Red Light-Magenta " ]
@@ -217,5 +257,19 @@ offered=$(complete_words "vokconf set 'WITH BLANK*.EXE' snow" | tr '\n' '|')
 expect "a quoted name is one word ($offered)" [ "$offered" = "snow-checking=|" ]
 offered=$(complete_words "vokconf set -- -n alpha-f" | tr '\n' '|')
 expect "after --, -n is the file ($offered)" [ "$offered" = "alpha-filter=|" ]
+offered=$(complete_words "vokconf set VOK.EXE text.foreground=yEL" | tr '\n' '|')
+expect "colours in any case ($offered)" [ "$offered" = "Yellow|" ]
+offered=$(complete_words "vokconf set VOK.EXE alpha-filter=OF" | tr '\n' '|')
+expect "switches in any case ($offered)" [ "$offered" = "off|" ]
+offered=$(complete_words "vokconf set text.foreground=red alpha-f" | tr '\n' '|')
+expect "set KEY=VALUE...: another setting ($offered)" [ "$offered" = "alpha-filter=|" ]
+offered=$(complete_words "vokconf set text.foreground=red -- ORIG" | tr '\n' '|')
+expect "set KEY=VALUE... --: files ($offered)" [ "$offered" = "ORIGINAL.EXE|" ]
+offered=$(complete_words "vokconf get ORIGINAL.EXE snow" | tr '\n' '|')
+expect "get: keys after the file ($offered)" [ "$offered" = "snow-checking|" ]
+offered=$(complete_words "vokconf reset alpha-filter -- ORIG" | tr '\n' '|')
+expect "reset KEY... --: files ($offered)" [ "$offered" = "ORIGINAL.EXE|" ]
+offered=$(complete_words "vokconf reset --" | tr '\n' '|')
+expect "reset's options ($offered)" [ "$offered" = "--dry-run|--all|--help|" ]
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
