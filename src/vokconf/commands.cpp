@@ -276,9 +276,7 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
     case EditEnd::Edited:
       ChangeFiles({path}, false, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
       return;
-    case EditEnd::Unchanged:
-      io.Err << "vokconf: " + outcome.Shown(path) + ": no change made\n";
-      return;
+    case EditEnd::Unchanged: io.Err << "vokconf: " + outcome.Shown(path) + ": no change made\n"; return;
     case EditEnd::EditorFailed: outcome.Fail(exit_code::Differs, edited.Message + "; nothing written"); return;
     case EditEnd::GaveUp: outcome.Fail(exit_code::BadSettings, outcome.Shown(path) + ": nothing written"); return;
     case EditEnd::TempFailed: outcome.Fail(exit_code::OutputFailed, edited.Message); return;
@@ -305,8 +303,7 @@ bool SplitOffFiles(std::vector<std::string>& args, std::vector<std::string>& fil
   if (args.empty() || (args[0] != "set" && args[0] != "reset")) return false;
   const auto end = std::find(args.begin() + 1, args.end(), "--");
   if (end == args.end()) return false;
-  const auto first =
-      std::find_if(args.begin() + 1, end, [](const std::string& w) { return w.empty() || w[0] != '-'; });
+  const auto first = std::find_if(args.begin() + 1, end, [](const std::string& w) { return w.empty() || w[0] != '-'; });
   if (first == end) return false;
   std::string_view key = *first;
   if (args[0] == "set") {
@@ -324,8 +321,7 @@ bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::
   for (const std::string& w : words) {
     const config::Setting* s = config::FindSetting(w);
     if (s == nullptr) {
-      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) +
-                    "'; 'vokconf keys' lists them\n";
+      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) + "'; 'vokconf keys' lists them\n";
       return false;
     }
     keys.push_back(s);
@@ -453,8 +449,8 @@ int Run(const std::vector<std::string>& args, Streams io) {
 
   // An empty name (a script's unset variable) is a fault of the command
   // line, found before any file is touched.
-  bool emptyName = ((apply->parsed() || copy->parsed() || diff->parsed()) && one.empty()) ||
-                   (diff->parsed() && two.empty());
+  bool emptyName =
+      ((apply->parsed() || copy->parsed() || diff->parsed()) && one.empty()) || (diff->parsed() && two.empty());
   for (const std::string& f : files) emptyName = emptyName || f.empty();
   for (const std::string& f : targets) emptyName = emptyName || f.empty();
   if (set->parsed() && !manyFiles && one.empty()) emptyName = true;

@@ -55,7 +55,8 @@ bool ReadBack(const std::string& path, std::string& text) {
 // gets back.
 std::string RunEditor(const std::string& path) {
   const std::string command = EditorCommand() + " \"$1\"";
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &oldInt);
@@ -71,8 +72,8 @@ std::string RunEditor(const std::string& path) {
   }
   int status = 0;
   pid_t waited = -1;
-  if (pid > 0)
-    do waited = waitpid(pid, &status, 0);
+  if (pid > 0) do
+      waited = waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

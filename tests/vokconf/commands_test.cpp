@@ -11,8 +11,8 @@
 #include "config/config_record.h"
 #include "kit/scripted_keys.h"
 #include "scratch_dir.h"
-#include "settings_text.h"
 #include "screens/screens.h"
+#include "settings_text.h"
 #include "testdata.h"
 
 namespace {
@@ -525,7 +525,8 @@ TEST_F(VokconfTest, GetPrintsEachValueAsAScriptReadsIt) {
   odd.At(f::RulerBg) = 7;
   const std::string a = Editor("A.EXE", odd);
   Editor("alpha-filter");
-  Result r = Run({"get", a, "snow-checking", "ruler.background", "text.foreground", "alpha-filter", "ruler.background"});
+  Result r =
+      Run({"get", a, "snow-checking", "ruler.background", "text.foreground", "alpha-filter", "ruler.background"});
   EXPECT_EQ(r.Code, 0) << r.Err;
   EXPECT_EQ(r.Out, "true\nLight Gray\n200\nfalse\nLight Gray\n");
   // What get prints, set takes back.
