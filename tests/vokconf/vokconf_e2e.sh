@@ -257,19 +257,22 @@ offered=$(complete_words "vokconf set 'WITH BLANK*.EXE' snow" | tr '\n' '|')
 expect "a quoted name is one word ($offered)" [ "$offered" = "snow-checking=|" ]
 offered=$(complete_words "vokconf set -- -n alpha-f" | tr '\n' '|')
 expect "after --, -n is the file ($offered)" [ "$offered" = "alpha-filter=|" ]
-offered=$(complete_words "vokconf set VOK.EXE text.foreground=yEL" | tr '\n' '|')
-expect "colours in any case ($offered)" [ "$offered" = "Yellow|" ]
-offered=$(complete_words "vokconf set VOK.EXE alpha-filter=OF" | tr '\n' '|')
-expect "switches in any case ($offered)" [ "$offered" = "off|" ]
-offered=$(complete_words "vokconf set text.foreground=red alpha-f" | tr '\n' '|')
-expect "set KEY=VALUE...: another setting ($offered)" [ "$offered" = "alpha-filter=|" ]
-offered=$(complete_words "vokconf set text.foreground=red -- ORIG" | tr '\n' '|')
-expect "set KEY=VALUE... --: files ($offered)" [ "$offered" = "ORIGINAL.EXE|" ]
-offered=$(complete_words "vokconf get ORIGINAL.EXE snow" | tr '\n' '|')
-expect "get: keys after the file ($offered)" [ "$offered" = "snow-checking|" ]
-offered=$(complete_words "vokconf reset alpha-filter -- ORIG" | tr '\n' '|')
-expect "reset KEY... --: files ($offered)" [ "$offered" = "ORIGINAL.EXE|" ]
-offered=$(complete_words "vokconf reset --" | tr '\n' '|')
-expect "reset's options ($offered)" [ "$offered" = "--dry-run|--all|--help|" ]
+# What TAB offers for each line: colours and switches in any case, the
+# forms with files after "--", keys after get's and reset's file.
+while IFS=';' read -r line wanted; do
+  offered=$(complete_words "$line" | tr '\n' '|')
+  expect "completes '$line' ($offered)" [ "$offered" = "$wanted" ]
+done <<'END'
+vokconf set VOK.EXE text.foreground=yEL;Yellow|
+vokconf set VOK.EXE alpha-filter=OF;off|
+vokconf set text.foreground=red alpha-f;alpha-filter=|
+vokconf set text.foreground=red -- ORIG;ORIGINAL.EXE|
+vokconf get ORIGINAL.EXE snow;snow-checking|
+vokconf reset alpha-filter -- ORIG;ORIGINAL.EXE|
+vokconf reset --all ORIG;ORIGINAL.EXE|
+vokconf reset --;--dry-run|--all|--help|
+vokconf show --f;--factory|
+vokconf keys --;--json|--help|
+END
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
