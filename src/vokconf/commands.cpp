@@ -249,8 +249,9 @@ Assignments FactoryValuesOf(const std::vector<const config::Setting*>& keys) {
   return out;
 }
 
-// The settings as TOML in the user's editor; the edited text is applied as
-// `apply` would, to the file as it is when the editor ends.
+// The settings as TOML in the user's editor. What the user changed is
+// applied to the file as it is when the editor ends: a setting changed
+// meanwhile by another hand and left alone in the text keeps that change.
 void EditFile(const std::string& path, Streams io, Outcome& outcome) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     outcome.Fail(exit_code::Usage, "edit needs a terminal; in a script, use show and apply");
@@ -260,7 +261,8 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
   // after the editing.
   store::LoadedFile file;
   if (!Load(path, file, outcome, Use::Change)) return;
-  const std::string before = TomlText(file.Record(), CommentName(path, io.Utf8));
+  const config::ConfigRecord shown = file.Record();
+  const std::string before = TomlText(shown, CommentName(path, io.Utf8));
   file.Close();
   const std::string source = outcome.Shown(path) + " (edited)";
   Assignments wanted;
@@ -268,7 +270,9 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
       before,
       [&](const std::string& text) {
         Parsed p = ParseSettingsFile(text, source);
-        wanted = std::move(p.Values);
+        wanted.clear();
+        for (const Assignment& a : p.Values)
+          if (!SameValue(*a.Target, shown.At(a.Target->At), a.Value)) wanted.push_back(a);
         return text::PrintableName(p.Error, io.Utf8);
       },
       io.In, io.Err);

@@ -15,7 +15,8 @@ export TMPDIR="$WORK/tmp"
 mkdir "$TMPDIR"
 
 # The stand-in editor: the first run adds a bad line, the next one puts a
-# good one in its place. Each run notes the file's mode and name.
+# good one in its place; with OTHER_HAND, another vokconf changes the file
+# meanwhile. Each run notes the file's mode and name.
 cat >editor.sh <<'END'
 #!/bin/sh
 runs=$(cat "$(dirname "$0")/runs" 2>/dev/null || echo 0)
@@ -26,6 +27,7 @@ if [ "$runs" -eq 0 ]; then
 else
   sed -i -e '/^ruler.colour/d' -e 's/^text.foreground = .*/text.foreground = "Yellow"/' "$1"
 fi
+[ -n "${OTHER_HAND:-}" ] && "$VOKCONF" set VOK.EXE snow-checking=on >/dev/null
 exit "${EDITOR_STATUS:-0}"
 END
 chmod +x editor.sh
@@ -47,6 +49,15 @@ e2e_check "date kept" [ "$(stat -c %y VOK.EXE)" = "$(stat -c %y ORIGINAL.EXE)" ]
 e2e_check "editor ran twice on a private file" [ "$(cut -d' ' -f1 seen | tr '\n' ' ')" = "600 600 " ]
 e2e_check "the same file both times" [ "$(cut -d' ' -f2 seen | uniq | wc -l)" -eq 1 ]
 e2e_check "temporary file removed" [ -z "$(ls "$TMPDIR")" ]
+
+# A setting changed by another hand while the editor is open, and left
+# alone in the text, keeps that change.
+fresh
+echo 1 >runs
+e2e_start 100 20 xterm "$WORK" env EDITOR="$WORK/editor.sh" OTHER_HAND=1 VOKCONF="$VOKCONF" "$VOKCONF" edit VOK.EXE
+code=$(e2e_wait_exit "$WORK")
+e2e_check "meanwhile: 0 ($code)" [ "$code" = 0 ]
+e2e_check "meanwhile: both changes kept" [ "$("$VOKCONF" get VOK.EXE text.foreground snow-checking | tr '\n' ' ')" = "Yellow true " ]
 
 # Giving up writes nothing: 65.
 fresh
