@@ -488,7 +488,10 @@ int Run(const std::vector<std::string>& args, Streams io) {
     } else {
       targets = {one};
       if (words.empty()) {
-        io.Err << "vokconf: no KEY=VALUE given: set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...\n";
+        // "set text.foreground=red" with the files forgotten.
+        const bool setting = ParseAssignmentWord(one).Error.empty();
+        io.Err << (setting ? "vokconf: no file given" : "vokconf: no KEY=VALUE given")
+               << ": set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...\n";
         return exit_code::Usage;
       }
     }

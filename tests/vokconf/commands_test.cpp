@@ -494,6 +494,7 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
     EXPECT_EQ(r.Out, "");
   }
   EXPECT_NE(Run({"set", a, dash, "grouped-hex=on"}).Err.find("KEY=VALUE... -- FILE..."), std::string::npos);
+  EXPECT_NE(Run({"set", "grouped-hex=on"}).Err.find("no file given"), std::string::npos);
   EXPECT_EQ(testdata::ReadFile(a), before);
 }
 
