@@ -275,7 +275,7 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
           if (!SameValue(*a.Target, shown.At(a.Target->At), a.Value)) wanted.push_back(a);
         return text::PrintableName(p.Error, io.Utf8);
       },
-      io.In, io.Err);
+      STDIN_FILENO, io.Err);
   switch (edited.End) {
     case EditEnd::Edited:
       ChangeFiles({path}, false, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
@@ -284,6 +284,9 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
     case EditEnd::EditorFailed: outcome.Fail(exit_code::Differs, edited.Message + "; nothing written"); return;
     case EditEnd::GaveUp: outcome.Fail(exit_code::BadSettings, outcome.Shown(path) + ": nothing written"); return;
     case EditEnd::TempFailed: outcome.Fail(exit_code::OutputFailed, edited.Message); return;
+    case EditEnd::Ended:
+      io.Err << "vokconf: " + outcome.Shown(path) + ": " + edited.Message + "; nothing written\n" << std::flush;
+      kit::EndBySignal(edited.Signal);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace vokconf {
@@ -50,33 +50,75 @@ bool ReadBack(const std::string& path, std::string& text) {
   return ok;
 }
 
-// As system() does: the editor gets the terminal's interrupts, vokconf waits
-// through them. What vokconf ignores for itself (a closed pipe) the editor
-// gets back.
-std::string RunEditor(const std::string& path) {
+// A signal that would end vokconf while the temporary file exists is held
+// until the file is removed, and passed on to the editor, which may not
+// have had it (a kill of vokconf alone).
+volatile sig_atomic_t endSignal = 0;
+volatile sig_atomic_t editorPid = 0;
+
+void Note(int sig) {
+  endSignal = sig;
+  if (editorPid > 0) ::kill(editorPid, sig);
+}
+
+constexpr int Ending[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+class EndingSignalsNoted {
+ public:
+  EndingSignalsNoted() {
+    endSignal = 0;
+    struct sigaction note {};
+    note.sa_handler = Note;
+    sigfillset(&note.sa_mask);
+    // One ignored from the start (a job started in the background) stays so.
+    for (size_t i = 0; i < std::size(Ending); ++i)
+      if (::sigaction(Ending[i], nullptr, &old_[i]) == 0 && old_[i].sa_handler != SIG_IGN)
+        ::sigaction(Ending[i], &note, nullptr);
+  }
+  ~EndingSignalsNoted() {
+    for (size_t i = 0; i < std::size(Ending); ++i) ::sigaction(Ending[i], &old_[i], nullptr);
+  }
+  EndingSignalsNoted(const EndingSignalsNoted&) = delete;
+  EndingSignalsNoted& operator=(const EndingSignalsNoted&) = delete;
+  // The handlers vokconf had, for the editor.
+  void PutBackInChild() const {
+    for (size_t i = 0; i < std::size(Ending); ++i) ::sigaction(Ending[i], &old_[i], nullptr);
+  }
+
+ private:
+  struct sigaction old_[std::size(Ending)]{};
+};
+
+// As system() does: the terminal's interrupts are the editor's, vokconf
+// waits through them. What vokconf ignores for itself (a closed pipe) the
+// editor gets back.
+std::string RunEditor(const std::string& path, const EndingSignalsNoted& noted) {
   const std::string command = EditorCommand() + " \"$1\"";
   struct sigaction ignore {
-  }, oldInt{}, oldQuit{};
+  }, noteInt{}, noteQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  sigaction(SIGINT, &ignore, &noteInt);
+  sigaction(SIGQUIT, &ignore, &noteQuit);
   const pid_t pid = fork();
   if (pid == 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
+    noted.PutBackInChild();
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
     execl("/bin/sh", "sh", "-c", command.c_str(), "sh", path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  editorPid = pid;
+  // One that came before the editor's pid was known.
+  if (pid > 0 && endSignal != 0) ::kill(pid, endSignal);
   int status = 0;
   pid_t waited = -1;
   if (pid > 0) do
       waited = waitpid(pid, &status, 0);
     while (waited < 0 && errno == EINTR);
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
+  editorPid = 0;
+  sigaction(SIGINT, &noteInt, nullptr);
+  sigaction(SIGQUIT, &noteQuit, nullptr);
   if (pid < 0 || waited < 0) return std::string("the editor could not be started: ") + std::strerror(errno);
   if (WIFSIGNALED(status)) return "the editor was ended by signal " + std::to_string(WTERMSIG(status));
   if (WEXITSTATUS(status) == 127) return "the editor '" + EditorCommand() + "' could not be run (status 127)";
@@ -84,12 +126,26 @@ std::string RunEditor(const std::string& path) {
   return "";
 }
 
-// Yes to edit again; no, or the end of the answers, to give up.
-bool EditAgain(std::istream& answers, std::ostream& err) {
+// One line typed at the terminal. Read by hand, not through a stream that
+// would read again after a signal: one that ends the program ends the line.
+bool ReadAnswer(int fd, std::string& line) {
+  line.clear();
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR && endSignal == 0) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    line += c;
+  }
+}
+
+// Yes to edit again; no, the end of the answers or a signal, to give up.
+bool EditAgain(int answers, std::ostream& err) {
   for (;;) {
     err << "Edit again? [y/n] " << std::flush;
     std::string answer;
-    if (!std::getline(answers, answer)) {
+    if (!ReadAnswer(answers, answer)) {
       err << '\n';
       return false;
     }
@@ -121,15 +177,16 @@ class TemporaryFile {
   std::string path_;
 };
 
-}  // namespace
-
-EditResult EditText(const std::string& text, const std::function<std::string(const std::string&)>& judge,
-                    std::istream& answers, std::ostream& err) {
+EditResult EditOnce(const std::string& text, const std::function<std::string(const std::string&)>& judge, int answers,
+                    std::ostream& err, const EndingSignalsNoted& noted) {
   TemporaryFile file;
   if (!file.Make(text))
     return {EditEnd::TempFailed, "", std::string("cannot make a temporary file: ") + std::strerror(errno)};
   for (;;) {
-    if (std::string why = RunEditor(file.Path()); !why.empty()) return {EditEnd::EditorFailed, "", why};
+    if (std::string why = RunEditor(file.Path(), noted); !why.empty()) return {EditEnd::EditorFailed, "", why};
+    // Asked to end while the editor ran, even one that ended well: nothing
+    // is applied.
+    if (endSignal != 0) return {EditEnd::EditorFailed, "", ""};
     std::string edited;
     if (!ReadBack(file.Path(), edited))
       return {EditEnd::TempFailed, "", std::string("cannot read the edited file back: ") + std::strerror(errno)};
@@ -139,6 +196,21 @@ EditResult EditText(const std::string& text, const std::function<std::string(con
     err << "vokconf: " << error << '\n';
     if (!EditAgain(answers, err)) return {EditEnd::GaveUp, "", "nothing written"};
   }
+}
+
+}  // namespace
+
+EditResult EditText(const std::string& text, const std::function<std::string(const std::string&)>& judge, int answers,
+                    std::ostream& err) {
+  EditResult result;
+  {
+    const EndingSignalsNoted noted;
+    result = EditOnce(text, judge, answers, err, noted);
+  }
+  // The temporary file is gone: what was held ends the program now.
+  if (endSignal != 0) result = {EditEnd::Ended, "", "ended by signal " + std::to_string(endSignal)};
+  result.Signal = endSignal;
+  return result;
 }
 
 }  // namespace vokconf

@@ -31,7 +31,7 @@ fi
 exit "${EDITOR_STATUS:-0}"
 END
 chmod +x editor.sh
-fresh() { cp -p ORIGINAL.EXE VOK.EXE; rm -f runs seen .code; }
+fresh() { cp -p ORIGINAL.EXE VOK.EXE; rm -f runs seen .code .interrupted; }
 
 # A bad line: the line is named, the user edits again and the good text is
 # saved with the date kept.
@@ -70,6 +70,21 @@ e2e_check "gave up: said so" e2e_wait_for "VOK.EXE: nothing written"
 e2e_check "gave up: file as it was" cmp -s VOK.EXE ORIGINAL.EXE
 e2e_check "gave up: temporary file removed" [ -z "$(ls "$TMPDIR")" ]
 
+# An interrupt at the question: nothing written, the file removed, as
+# SIGINT ends a program.
+# The pane's shell, which has the interrupt too, is kept by a trap.
+fresh
+# shellcheck disable=SC2016 # $@ and $? are the pane's shell's
+e2e_start 100 20 xterm "$WORK" bash -c 'trap : INT; "$@"; echo $? >.interrupted' _ \
+  env EDITOR="$WORK/editor.sh" "$VOKCONF" edit VOK.EXE
+e2e_check "interrupted: asked" e2e_wait_for "Edit again? [y/n]"
+e2e_keys C-c
+for _ in $(seq 250); do [ -s .interrupted ] && break; sleep 0.02; done
+code=$(cat .interrupted)
+e2e_check "interrupted: ends as SIGINT does ($code)" [ "$code" = 130 ]
+e2e_check "interrupted: file as it was" cmp -s VOK.EXE ORIGINAL.EXE
+e2e_check "interrupted: temporary file removed" [ -z "$(ls "$TMPDIR")" ]
+
 # An editor that fails applies nothing, even a good text: 1.
 fresh
 echo 1 >runs
@@ -94,6 +109,28 @@ code=$(e2e_wait_exit "$WORK")
 e2e_check "unchanged: 0 ($code)" [ "$code" = 0 ]
 e2e_check "unchanged: said so" e2e_wait_for "VOK.EXE: no change made"
 e2e_check "unchanged: same file" cmp -s VOK.EXE ORIGINAL.EXE
+
+# Ended while the editor is open, by a kill of vokconf alone or by the
+# terminal hanging up: the temporary file removed, nothing written.
+temporary_made() { for _ in $(seq 250); do [ -n "$(ls "$TMPDIR")" ] && return 0; sleep 0.02; done; return 1; }
+temporary_gone() { for _ in $(seq 250); do [ -z "$(ls "$TMPDIR")" ] && return 0; sleep 0.02; done; return 1; }
+fresh
+# shellcheck disable=SC2016 # $$ and $@ are the pane's shell's
+e2e_start 100 20 xterm "$WORK" sh -c 'echo $$ >vokconf.pid; exec "$@"' sh \
+  env EDITOR='exec sleep 30 #' "$VOKCONF" edit VOK.EXE
+e2e_check "killed: editor open" temporary_made
+kill -TERM "$(cat vokconf.pid)"
+code=$(e2e_wait_exit "$WORK")
+e2e_check "killed: ends as SIGTERM does ($code)" [ "$code" = 143 ]
+e2e_check "killed: said so" e2e_wait_for "VOK.EXE: ended by signal 15; nothing written"
+e2e_check "killed: temporary file removed" [ -z "$(ls "$TMPDIR")" ]
+e2e_check "killed: file as it was" cmp -s VOK.EXE ORIGINAL.EXE
+fresh
+e2e_start 100 20 xterm "$WORK" env EDITOR='exec sleep 30 #' "$VOKCONF" edit VOK.EXE
+e2e_check "hung up: editor open" temporary_made
+e2e_cleanup
+e2e_check "hung up: temporary file removed" temporary_gone
+e2e_check "hung up: file as it was" cmp -s VOK.EXE ORIGINAL.EXE
 
 # Without a terminal: 64, and no editor started.
 fresh
