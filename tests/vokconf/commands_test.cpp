@@ -444,6 +444,10 @@ TEST_F(VokconfTest, ADirectoryIsFourAndADeviceOrFifoTwoForEveryCommand) {
         {"apply", "-n", settings, x},
         {"factory", x},
         {"factory", "-n", x},
+        {"get", x, "alpha-filter"},
+        {"reset", x, "alpha-filter"},
+        {"reset", "-n", "alpha-filter", "--", x},
+        {"set", "alpha-filter=on", "--", a, x},
     };
     for (const auto& args : commands) {
       std::string line;
