@@ -57,6 +57,14 @@ class VokconfTest : public ::testing::Test {
     return st.st_ctim;
   }
   static bool Same(timespec a, timespec b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+  // Every byte random but the first 13, where the record is found.
+  static config::ConfigRecord RandomRecord(unsigned seed) {
+    std::mt19937 rng(seed);
+    config::ConfigRecord r;
+    for (auto& byte : r.Bytes) byte = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < 13; ++i) r[i] = config::CompiledInRecord()[i];
+    return r;
+  }
 
   testsupport::ScratchDir dir;
 };
@@ -222,10 +230,7 @@ TEST_F(VokconfTest, ABadSettingsFileTouchesNoFile) {
 }
 
 TEST_F(VokconfTest, CopyCarriesEverySettingByteAndNothingElse) {
-  std::mt19937 rng(7);
-  config::ConfigRecord from;
-  for (auto& b : from.Bytes) b = static_cast<uint8_t>(rng());
-  for (size_t i = 0; i < 13; ++i) from[i] = config::CompiledInRecord()[i];
+  config::ConfigRecord from = RandomRecord(7);
   from.At(f::AlphaFilter) = 0;
   from.At(f::GroupedHex) = 1;
   const std::string a = Editor("FROM.EXE", from), b = Editor("TO.EXE");
@@ -505,10 +510,7 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
 // Reset puts back the 32 settings and no other byte; factory, the menu's
 // restore, puts back the rest of the record too.
 TEST_F(VokconfTest, ResetAllIsTheFactorySettingsAndKeepsTheOtherBytes) {
-  std::mt19937 rng(3);
-  config::ConfigRecord r;
-  for (auto& byte : r.Bytes) byte = static_cast<uint8_t>(rng());
-  for (size_t i = 0; i < 13; ++i) r[i] = config::CompiledInRecord()[i];
+  config::ConfigRecord r = RandomRecord(3);
   const std::string a = Editor("A.EXE", r), b = Editor("B.EXE", r);
   EXPECT_EQ(Run({"reset", "--all", a}).Code, 0);
   EXPECT_EQ(Run({"apply", "-", b}, Run({"show", "--factory"}).Out).Code, 0);
