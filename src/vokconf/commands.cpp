@@ -266,7 +266,7 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
   file.Close();
   const std::string source = outcome.Shown(path) + " (edited)";
   Assignments wanted;
-  const EditResult edited = EditText(
+  EditResult edited = EditText(
       before,
       [&](const std::string& text) {
         Parsed p = ParseSettingsFile(text, source);
@@ -276,6 +276,8 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
         return text::PrintableName(p.Error, io.Utf8);
       },
       STDIN_FILENO, io.Err);
+  // A text changed only in its comments or layout changes no setting.
+  if (edited.End == EditEnd::Edited && wanted.empty()) edited.End = EditEnd::Unchanged;
   switch (edited.End) {
     case EditEnd::Edited:
       ChangeFiles({path}, false, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });

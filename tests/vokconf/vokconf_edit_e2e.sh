@@ -109,6 +109,13 @@ code=$(e2e_wait_exit "$WORK")
 e2e_check "unchanged: 0 ($code)" [ "$code" = 0 ]
 e2e_check "unchanged: said so" e2e_wait_for "VOK.EXE: no change made"
 e2e_check "unchanged: same file" cmp -s VOK.EXE ORIGINAL.EXE
+# Only the comment taken out: no setting changed, the same.
+fresh
+e2e_start 100 20 xterm "$WORK" env VISUAL="sed -i 1d" "$VOKCONF" edit VOK.EXE
+code=$(e2e_wait_exit "$WORK")
+e2e_check "comment only: 0 ($code)" [ "$code" = 0 ]
+e2e_check "comment only: said so" e2e_wait_for "VOK.EXE: no change made"
+e2e_check "comment only: same file" cmp -s VOK.EXE ORIGINAL.EXE
 
 # Ended while the editor is open, by a kill of vokconf alone or by the
 # terminal hanging up: the temporary file removed, nothing written.
