@@ -20,7 +20,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "voksetup maintainers <maintainers@voksetup.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "setup utility for the VOK text-mode file editor")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Changes the screen colours and operating options that the VOK editor\nkeeps in its program file, through boxed pick menus with a live preview,\nor in the running editor's memory.")
+    "Changes the screen colours and operating options that the VOK editor\nkeeps in its program file: voksetup through boxed pick menus with a live\npreview, also on the record in the running editor's memory; vokconf from\nthe command line, as text that scripts can show, diff, set and copy onto\nmany files; vokcall plays the editor's side of memory mode.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
