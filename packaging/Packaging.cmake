@@ -6,6 +6,9 @@ vok_install_man_pages(${PROJECT_SOURCE_DIR}/docs/voksetup.1 ${PROJECT_SOURCE_DIR
 # What a Debian package carries beside the programs.
 set(VOK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/voksetup)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${VOK_DOC_DIR})
+# What lintian is told to pass over, each tag with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME voksetup)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
                    COMMAND ${VOK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
@@ -14,6 +17,16 @@ install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${VOK_DOC_DIR})
 if(TARGET vokcall)
   install(TARGETS vokcall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The compilers' version strings (.comment, from every object linked in, the C
+# runtime's too) say nothing to a user; strip keeps them, Debian's packages
+# drop them. These rules run after the programs' own, so after their strip.
+foreach(program voksetup vokconf vokcall)
+  if(TARGET ${program})
+    install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                                  COMMAND_ERROR_IS_FATAL ANY)")
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME voksetup)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

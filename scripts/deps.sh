@@ -13,7 +13,9 @@ vok_need_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
-VOK_BUILD_PACKAGES=(cmake ninja-build g++ libncurses-dev libcli11-dev libtomlplusplus-dev)
+# dpkg-dev: dpkg-buildflags, the hardening flags every build but the sanitizer
+# and fuzzer ones compiles with.
+VOK_BUILD_PACKAGES=(cmake ninja-build g++ dpkg-dev libncurses-dev libcli11-dev libtomlplusplus-dev)
 # The sanitizer and fuzzer runtime of the clang that is installed (clang 14 on
 # Debian 12, 19 on Debian 13); before clang is, the one of the default clang.
 vok_clang_runtime() {
@@ -25,4 +27,4 @@ vok_clang_runtime() {
   fi
 }
 
-VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" dpkg-dev file perl procps man-db lintian)
+VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" file perl procps man-db lintian)

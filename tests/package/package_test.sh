@@ -47,12 +47,15 @@ if command -v man >/dev/null; then
   [[ $page == *SYNOPSIS*"EXIT STATUS"* ]] || fail "vokconf's man page: $page"
 fi
 
-# Lintian's errors fail the package; its warnings are shown. (Where it is
-# missing the rest is still checked: scripts/deps.sh installs it.)
+# Lintian, every tag down to the pedantic ones: anything it prints fails,
+# so that a tag is either fixed or overridden with its reason in
+# packaging/lintian-overrides. Its scratch files go to a TMPDIR of our own.
+# (Where it is missing the rest is still checked: scripts/deps.sh installs it.)
 if command -v lintian >/dev/null; then
-  lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || true
-  cat "$scratch/lintian.log"
-  ! grep -q '^E: ' "$scratch/lintian.log" || fail "lintian reports errors"
+  mkdir "$scratch/lintian-tmp"
+  TMPDIR="$scratch/lintian-tmp" lintian -I --pedantic --allow-root "$deb" >"$scratch/lintian.log" 2>&1 ||
+    { cat "$scratch/lintian.log"; fail "lintian failed"; }
+  [ ! -s "$scratch/lintian.log" ] || { cat "$scratch/lintian.log"; fail "lintian has something to say"; }
 else
   echo "lintian not installed: not run"
 fi

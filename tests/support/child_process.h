@@ -31,8 +31,8 @@ inline ChildEnd InChild(const std::function<void()>& body, bool withErrors = fal
     close(fds[0]);
     if (withErrors)
       dup2(fds[1], STDERR_FILENO);
-    else
-      std::freopen("/dev/null", "w", stderr);
+    else if (std::freopen("/dev/null", "w", stderr) == nullptr)
+      _exit(125);
     body();
     _exit(0);
   }
