@@ -13,8 +13,12 @@ int main(int argc, char** argv) {
         "usage: %s FILE [SIZE [OFFSET-IN-TAIL]]\n"
         "Writes a made-up editor program file of SIZE bytes (default 4096) with the\n"
         "factory record at OFFSET (default 200) of its last 450 bytes.\n"
-        "A file named --help is written as ./--help.\n",
+        "A file named --help or --version is written as ./--help or ./--version.\n",
         argv[0]);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("voksetup-mkeditor " VOK_VERSION "\n");
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (argc < 2 || argc > 4) {

@@ -12,8 +12,13 @@ int main(int argc, char** argv) {
   const std::string self = argv[0];
   if (argc == 2 && std::string(argv[1]) == "--help") {
     std::cout << "usage: " << self << " DUMP [SVG]\n"
-              << "Renders a screen dump (text rows, then attribute rows in hex) to SVG.\n";
-    return 0;
+              << "Renders a screen dump (text rows, then attribute rows in hex) to SVG.\n"
+              << "A dump named --help or --version is read as ./--help or ./--version.\n";
+    return std::cout.flush() ? 0 : 1;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "voksetup-screen2svg " VOK_VERSION "\n";
+    return std::cout.flush() ? 0 : 1;
   }
   if (argc < 2 || argc > 3) {
     std::cerr << "usage: " << self << " DUMP [SVG]\n";

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# help_version.sh PROGRAM...
+# Each program takes --help and --version as its whole command line: the text
+# on standard output, nothing on standard error, exit 0, no file written (a
+# file of that name is ./--help); a standard output that cannot be written is
+# a failure, not a silent 0.
+set -uo pipefail
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+for program in "$@"; do
+  program=$(realpath "$program")
+  name=$(basename "$program")
+  for option in --help --version; do
+    dir="$scratch/$name$option"
+    mkdir "$dir"
+    rc=0
+    (cd "$dir" && "$program" "$option" >"$scratch/out" 2>"$scratch/err" </dev/null) || rc=$?
+    [ "$rc" -eq 0 ] || fail "$name $option: exit $rc"
+    [ -s "$scratch/out" ] || fail "$name $option: nothing on standard output"
+    [ ! -s "$scratch/err" ] || fail "$name $option: standard error: $(head -c 200 "$scratch/err")"
+    [ -z "$(ls -A "$dir")" ] || fail "$name $option: left $(ls -A "$dir")"
+    if [ "$option" = --version ]; then
+      grep -qxE "$name [0-9]+\.[0-9]+\.[0-9]+" "$scratch/out" || fail "$name --version: $(head -c 200 "$scratch/out")"
+    else
+      grep -q "$name" "$scratch/out" || fail "$name --help does not name the program"
+    fi
+    rc=0
+    (cd "$dir" && "$program" "$option" >/dev/full 2>/dev/null </dev/null) || rc=$?
+    [ "$rc" -ne 0 ] || fail "$name $option: exit 0 with its text lost on a full disk"
+  done
+done
+[ "$fails" -eq 0 ] && echo "$# programs: --help and --version"
+exit $((fails > 0))
