@@ -30,6 +30,9 @@ for f in usr/bin/voksetup usr/share/man/man1/voksetup.1.gz usr/share/man/man1/vo
          usr/share/doc/voksetup/copyright usr/share/doc/voksetup/changelog.gz; do
   [ -e "$root/$f" ] || fail "$f not in the package"
 done
+# The project's own files under the MIT licence (Expat in DEP-5's words).
+grep -A2 -x 'Files: \*' "$root/usr/share/doc/voksetup/copyright" | grep -qx 'License: Expat' ||
+  fail "the copyright does not give the MIT licence for the project's files"
 for f in usr/bin/voksetup usr/bin/vokcall usr/bin/vokconf; do
   [ ! -e "$root/$f" ] || ! file -b "$root/$f" 2>/dev/null | grep -q "not stripped" || fail "$f not stripped"
 done
