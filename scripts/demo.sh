@@ -4,6 +4,8 @@
 # Ends 0 when voksetup ended normally, whether it saved (its 1) or not (its
 # 0), and says which; any other code of voksetup's is passed through.
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+vok_help_version "$0" "$@"
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 vok_need_packages "${VOK_BUILD_PACKAGES[@]}"

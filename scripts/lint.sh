@@ -8,6 +8,8 @@
 # --format-advisory reports format differences without failing: for a tree
 # that has not yet been formatted in one commit of its own.
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+vok_help_version "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$PWD
 . scripts/deps.sh

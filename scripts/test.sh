@@ -3,7 +3,10 @@
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # short fuzzing runs, then the format and clang-tidy checks (scripts/lint.sh).
 # The builds are the presets dev and sanitize of CMakePresets.json.
+#   scripts/test.sh
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+vok_help_version "$0" "$@"
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 vok_need_packages "${VOK_BUILD_PACKAGES[@]}" "${VOK_TEST_PACKAGES[@]}"

@@ -3,10 +3,18 @@
 # Each program takes --help and --version as its whole command line: the text
 # on standard output, nothing on standard error, exit 0, no file written (a
 # file of that name is ./--help); a standard output that cannot be written is
-# a failure, not a silent 0.
+# a failure, not a silent 0. The scripts among them must answer before they
+# build or install anything: the commands that would are stand-ins that fail
+# (and so keep a broken scripts/test.sh from running the tests inside a test).
 set -uo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/stubs"
+for tool in cmake ctest cpack ninja apt-get sudo dpkg-query clang clang++ clang-tidy; do
+  printf '#!/bin/sh\necho "ran %s" >&2\nexit 99\n' "$tool" >"$scratch/stubs/$tool"
+  chmod +x "$scratch/stubs/$tool"
+done
+PATH="$scratch/stubs:$PATH"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
@@ -23,7 +31,7 @@ for program in "$@"; do
     [ ! -s "$scratch/err" ] || fail "$name $option: standard error: $(head -c 200 "$scratch/err")"
     [ -z "$(ls -A "$dir")" ] || fail "$name $option: left $(ls -A "$dir")"
     if [ "$option" = --version ]; then
-      grep -qxE "$name [0-9]+\.[0-9]+\.[0-9]+" "$scratch/out" || fail "$name --version: $(head -c 200 "$scratch/out")"
+      grep -qxE "([a-z]+/)?$name [0-9]+\.[0-9]+\.[0-9]+" "$scratch/out" || fail "$name --version: $(head -c 200 "$scratch/out")"
     else
       grep -q "$name" "$scratch/out" || fail "$name --help does not name the program"
     fi
