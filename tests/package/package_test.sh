@@ -11,6 +11,10 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Every scratch file of cpack, dpkg-deb and lintian (its mldbm-elf-*) lands
+# in ours, and goes with it.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 fail() { echo "FAIL: $*"; exit 1; }
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -52,11 +56,10 @@ fi
 
 # Lintian, every tag down to the pedantic ones: anything it prints fails,
 # so that a tag is either fixed or overridden with its reason in
-# packaging/lintian-overrides. Its scratch files go to a TMPDIR of our own.
+# packaging/lintian-overrides.
 # (Where it is missing the rest is still checked: scripts/deps.sh installs it.)
 if command -v lintian >/dev/null; then
-  mkdir "$scratch/lintian-tmp"
-  TMPDIR="$scratch/lintian-tmp" lintian -I --pedantic --allow-root "$deb" >"$scratch/lintian.log" 2>&1 ||
+  lintian -I --pedantic --allow-root "$deb" >"$scratch/lintian.log" 2>&1 ||
     { cat "$scratch/lintian.log"; fail "lintian failed"; }
   [ ! -s "$scratch/lintian.log" ] || { cat "$scratch/lintian.log"; fail "lintian has something to say"; }
 else
