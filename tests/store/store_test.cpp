@@ -454,7 +454,9 @@ TEST(MemoryImageSave, AnImageShrunkDuringTheWriteIsNeverLengthened) {
       FaultyFiles files;
       store::LoadedFile file;
       if (store::LoadMemoryImage(image, At, file, files)) _exit(100);
-      files.BeforeWrite = [&] { (void)truncate(image.c_str(), c.ShrinkTo); };
+      files.BeforeWrite = [&] {
+        if (truncate(image.c_str(), c.ShrinkTo) != 0) _exit(104);
+      };
       // Every byte differs, so that any byte left of the new record shows.
       config::ConfigRecord record = file.Record();
       for (auto& b : record.Bytes) b ^= 0x5A;
