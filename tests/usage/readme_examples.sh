@@ -3,9 +3,10 @@
 # Runs the README's shell examples as a reader pastes them: every ```sh block
 # in order, at the top of a stand-in for the repository whose build/ is
 # BUILD-DIR. The blocks that build the project (they start with scripts/ or
-# cmake) are left out. The first block sets up (PATH, the files, cd) in this
-# shell; each later one runs in a subshell of it, so that an `exit` in an
-# example ends only that example. A block fails when it writes anything to
+# cmake) are left out, and so is `vokconf edit`, which opens the reader's
+# editor on a terminal (vokconf_edit_e2e runs it in one). The first block
+# sets up (PATH, the files, cd) in this shell; each later one runs in a
+# subshell of it, so that an `exit` in an example ends only that example. A block fails when it writes anything to
 # standard error (a command not found, a file it cannot open, a usage
 # error) or ends with a status above 1 (1 is vokconf's "they differ").
 set -uo pipefail
@@ -19,7 +20,7 @@ mkdir "$blocks"
 awk -v dir="$blocks" '
   /^```sh$/ { n++; file = sprintf("%s/%03d", dir, n); inside = 1; next }
   /^```/    { inside = 0; next }
-  inside    { print > file }
+  inside && !/^vokconf edit / { print > file }
 ' "$readme"
 
 mkdir "$scratch/repo"
