@@ -1,4 +1,4 @@
-// vokconf's settings files and KEY=VALUE words, as a hostile user writes
+// vokconf's settings files (TOML and JSON) and KEY=VALUE words, as a hostile user writes
 // them: whatever is accepted changes setting bytes only, and reads back the
 // same through the text form.
 #include <cstdio>
@@ -29,14 +29,14 @@ void Accepted(const vokconf::Assignments& values) {
   vokconf::Apply(values, r);
   for (size_t i = 0; i < config::RecordSize; ++i)
     if (!IsSettingByte(i)) Check(r[i] == config::CompiledInRecord()[i], "a byte outside the settings changed");
-  for (const config::Setting& s : config::Settings)
-    if (s.Type != config::Kind::Flag) Check(r.At(s.At) <= config::MaxColour(s.Type), "a colour beyond its list");
-  // What was made reads back as itself.
-  const auto again = vokconf::ParseSettingsFile(vokconf::TomlText(r, "F"), "f");
-  Check(again.Error.empty(), "the text form of an accepted record is refused");
-  config::ConfigRecord other = r;
-  vokconf::Apply(again.Values, other);
-  Check(other == r, "the text form does not give the record back");
+  // What was made reads back as itself, from either form.
+  for (const std::string& form : {vokconf::TomlText(r, "F"), vokconf::JsonLine(r, "\"file\":\"F\"")}) {
+    const auto again = vokconf::ParseSettingsFile(form, "f");
+    Check(again.Error.empty(), "the text form of an accepted record is refused");
+    config::ConfigRecord other = r;
+    vokconf::Apply(again.Values, other);
+    Check(other == r, "the text form does not give the record back");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include <CLI/CLI.hpp>
 
 #include "editor.h"
+#include "json.h"
 #include "kit/signals.h"
 #include "settings_text.h"
 #include "store/store.h"
+#include "suggest.h"
 #include "text/text.h"
 
 namespace vokconf {
@@ -23,10 +26,14 @@ namespace {
 
 constexpr const char* DefaultFile = "VOK.EXE";
 
-// Per-file outcomes: the first failing file's code is the run's.
-class Outcome {
+// What the run prints and how it ends: lines written a file at a time, the
+// first failing file's code, and a reader that went away.
+class Report {
  public:
-  explicit Outcome(Streams io) : io_(io) {}
+  Report(Streams io, bool json, bool onlyReads) : io_(io), json_(json), onlyReads_(onlyReads) {}
+
+  bool Json() const { return json_; }
+  std::string Shown(const std::string& name) const { return text::PrintableName(name, io_.Utf8); }
 
   void Fail(int code, const std::string& message) {
     // A line in one write: runs side by side into one log (xargs -P) do not
@@ -34,12 +41,48 @@ class Outcome {
     io_.Err << "vokconf: " + text::PrintableName(message, io_.Utf8) + '\n';
     if (code_ == 0) code_ = code;
   }
-  void FileFailed(const store::Error& e, int code, const std::string& name) { Fail(code, store::Describe(e, name)); }
+  // The file's line on standard error; with --json its record on standard
+  // output too, so that a script sees every file it named.
+  void FileFailed(const std::string& path, int code, const store::Error& e, const char* nameKey = "file") {
+    Fail(code, store::Describe(e, path));
+    if (!json_) return;
+    std::string line = "{" + JsonNameMembers(nameKey, path) + ",\"exit\":" + std::to_string(code) + ",\"error\":";
+    AppendJsonString(line, text::PrintableName(e.Reason, true));
+    Lines({line + "}\n"});
+  }
+
+  // One file's lines, out before the next file is touched: in one write when
+  // they fit in what a pipe keeps whole, else a write a line.
+  void Lines(const std::vector<std::string>& lines) {
+    if (gone_) return;
+    size_t total = 0;
+    for (const std::string& l : lines) total += l.size();
+    if (total <= PIPE_BUF) {
+      std::string all;
+      all.reserve(total);
+      for (const std::string& l : lines) all += l;
+      Put(all);
+    } else {
+      for (const std::string& l : lines) Put(l);
+    }
+  }
+
+  // A command that only reads stops once its reader is gone: nothing it
+  // would print can reach anyone.
+  bool Stopped() const { return gone_; }
   int Code() const { return code_; }
-  std::string Shown(const std::string& name) const { return text::PrintableName(name, io_.Utf8); }
 
  private:
+  void Put(const std::string& text) {
+    if (gone_) return;
+    io_.Out << text;
+    io_.Out.flush();
+    if (!io_.Out && onlyReads_ && io_.ReaderGone != nullptr && io_.ReaderGone()) gone_ = true;
+  }
+
   Streams io_;
+  bool json_, onlyReads_;
+  bool gone_ = false;
   int code_ = 0;
 };
 
@@ -55,17 +98,23 @@ int LoadCode(const store::Error& e) {
 // file up), yet refuses as the change would.
 enum class Use { Read, Change, DryRun };
 
-bool Load(const std::string& path, store::LoadedFile& file, Outcome& outcome, Use use) {
+bool Load(const std::string& path, store::LoadedFile& file, Report& report, Use use, const char* nameKey = "file") {
   const store::Error e = use == Use::Read     ? store::ReadEditorFile(path, file)
                          : use == Use::DryRun ? store::LoadForDryRun(path, file)
                                               : store::LoadEditorFile(path, file);
-  if (e) outcome.FileFailed(e, LoadCode(e), path);
+  if (e) report.FileFailed(path, LoadCode(e), e, nameKey);
   return !e;
 }
 
 bool IsSettingByte(size_t offset) {
   for (const config::Setting& s : config::Settings)
     if (s.At.Offset == offset) return true;
+  return false;
+}
+
+bool OtherBytesDiffer(const config::ConfigRecord& before, const config::ConfigRecord& after) {
+  for (size_t i = 0; i < config::RecordSize; ++i)
+    if (before[i] != after[i] && !IsSettingByte(i)) return true;
   return false;
 }
 
@@ -81,33 +130,86 @@ std::string ChangeText(const config::ConfigRecord& before, const config::ConfigR
     out += " -> ";
     out += ValueText(*s, after.At(s->At));
   }
-  bool others = false;
-  for (size_t i = 0; i < config::RecordSize; ++i)
-    if (before[i] != after[i] && !IsSettingByte(i)) others = true;
-  if (others) out += out.empty() ? "other bytes of the record" : ", other bytes of the record";
+  if (OtherBytesDiffer(before, after)) out += out.empty() ? "other bytes of the record" : ", other bytes of the record";
   return out;
 }
 
-// Loads each file, changes its record and saves it when it changed.
+// {"file":...,"changed":...,"changes":[{"key":...,"old":...,"new":...}]}
+std::string ChangeJson(const std::string& path, const config::ConfigRecord& before, const config::ConfigRecord& after,
+                       bool dryRun) {
+  std::string out = "{" + JsonNameMembers("file", path);
+  const auto changed = Differences(before, after);
+  const bool others = OtherBytesDiffer(before, after);
+  out += changed.empty() && !others ? ",\"changed\":false" : ",\"changed\":true";
+  if (dryRun) out += ",\"dry_run\":true";
+  out += ",\"changes\":[";
+  for (size_t i = 0; i < changed.size(); ++i) {
+    const config::Setting& s = *changed[i];
+    if (i > 0) out += ',';
+    out += "{\"key\":\"";
+    out += s.Name;
+    out += "\",\"old\":";
+    out += JsonValueText(s, before.At(s.At));
+    out += ",\"new\":";
+    out += JsonValueText(s, after.At(s.At));
+    out += '}';
+  }
+  out += ']';
+  if (others) out += ",\"other_bytes\":true";
+  out += "}\n";
+  return out;
+}
+
+// Every signal held from the save's window to the end of the scope.
+class SignalsHeld {
+ public:
+  SignalsHeld() = default;
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  ~SignalsHeld() {
+    if (held_) kit::HoldSignals(false);
+  }
+  void Hold() {
+    if (!held_) kit::HoldSignals(true);
+    held_ = true;
+  }
+
+ private:
+  bool held_ = false;
+};
+
+// Loads each file, changes its record and saves it when it changed. `changed`
+// is set when any file changed (or would).
 template <typename Change>
-void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Streams io, Outcome& outcome, Change change) {
+void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& report, bool& changed, Change change) {
   for (const std::string& path : paths) {
     store::LoadedFile file;
-    if (!Load(path, file, outcome, dryRun ? Use::DryRun : Use::Change)) continue;
+    if (!Load(path, file, report, dryRun ? Use::DryRun : Use::Change)) continue;
     const config::ConfigRecord before = file.Record();
     config::ConfigRecord after = before;
     change(after);
-    if (!file.Differs(after)) continue;  // already holds it: no write, no date touched
-    // A signal that ends the program waits while the file is written:
-    // between the write and the date put back, a kill would leave the file
-    // with today's date. A dry run writes nothing and sets no date, not
-    // even the same one.
-    const store::Error e = dryRun ? store::ForeseeSave(file) : store::Save(file, after, kit::HoldSignals);
-    if (e) {
-      outcome.FileFailed(e, store::ExitWriteFailure, path);
-      continue;
+    const bool differs = file.Differs(after);
+    // A signal that ends the program waits while the file is written (a
+    // kill between the write and the date put back would leave it with
+    // today's date), and then until its line is out, so that no file is
+    // changed without a line saying so. A dry run writes nothing and sets
+    // no date, not even the same one.
+    SignalsHeld held;
+    if (differs) {
+      const store::Error e = dryRun ? store::ForeseeSave(file) : store::Save(file, after, [&held](bool hold) {
+        if (hold) held.Hold();
+      });
+      if (e) {
+        report.FileFailed(path, store::ExitWriteFailure, e);
+        continue;
+      }
     }
-    io.Out << outcome.Shown(path) + ": " + ChangeText(before, after) + '\n';  // one write, as above
+    file.Close();
+    changed = changed || differs;
+    if (report.Json())
+      report.Lines({ChangeJson(path, before, differs ? after : before, dryRun)});
+    else if (differs)  // already held: no write, no date touched, no line
+      report.Lines({report.Shown(path) + ": " + ChangeText(before, after) + '\n'});
   }
 }
 
@@ -121,17 +223,15 @@ std::string CommentName(const std::string& path, bool utf8) {
   return name;
 }
 
-void Show(const std::vector<std::string>& paths, bool json, Streams io, Outcome& outcome) {
+void Show(const std::vector<std::string>& paths, Streams io, Report& report) {
   for (const std::string& path : paths) {
+    if (report.Stopped()) return;
     store::LoadedFile file;
-    if (!Load(path, file, outcome, Use::Read)) continue;
+    if (!Load(path, file, report, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
     file.Close();
-    // JSON strings must be UTF-8, whatever the locale.
-    if (json)
-      io.Out << JsonLine(r, text::PrintableName(path, true));
-    else
-      io.Out << TomlText(r, CommentName(path, io.Utf8));
+    report.Lines(
+        {report.Json() ? JsonLine(r, JsonNameMembers("file", path)) : TomlText(r, CommentName(path, io.Utf8))});
   }
 }
 
@@ -168,78 +268,103 @@ bool ReadNamed(const std::string& path, std::string& text, int& err) {
   return err == 0;
 }
 
-bool ReadSettings(const std::string& source, Streams io, Assignments& out, Outcome& outcome) {
+bool ReadSettings(const std::string& source, Streams io, Assignments& out, Report& report) {
   std::string text;
   const std::string shown = source == "-" ? "(standard input)" : source;
   int err = 0;
   if (!(source == "-" ? ReadStream(io.In, text) : ReadNamed(source, text, err))) {
-    outcome.Fail(exit_code::BadSettings,
-                 shown + ": cannot be read" + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    report.Fail(exit_code::BadSettings,
+                shown + ": cannot be read" + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
     return false;
   }
   if (text.size() > MaxSettingsBytes) {
-    outcome.Fail(exit_code::BadSettings, shown + ": larger than 1 MiB, not a settings file");
+    report.Fail(exit_code::BadSettings, shown + ": larger than 1 MiB, not a settings file");
     return false;
   }
   Parsed p = ParseSettingsFile(text, shown);
   if (!p.Error.empty()) {
-    outcome.Fail(exit_code::BadSettings, p.Error);
+    report.Fail(exit_code::BadSettings, p.Error);
     return false;
   }
   out = std::move(p.Values);
   return true;
 }
 
-void Diff(const std::string& a, const std::string& b, Streams io, Outcome& outcome, bool& differ) {
+void Diff(const std::string& a, const std::string& b, Report& report, bool& differ) {
   store::LoadedFile fa, fb;
-  const bool okA = Load(a, fa, outcome, Use::Read);
-  const bool okB = Load(b, fb, outcome, Use::Read);
+  const bool okA = Load(a, fa, report, Use::Read, "a");
+  const bool okB = Load(b, fb, report, Use::Read, "b");
   if (!okA || !okB) return;
   const config::ConfigRecord ra = fa.Record(), rb = fb.Record();
   fa.Close();
   fb.Close();
   const auto differences = Differences(ra, rb);
-  for (const config::Setting* s : differences)
-    io.Out << s->Name << ": " << ValueText(*s, ra.At(s->At)) << " vs " << ValueText(*s, rb.At(s->At)) << '\n';
   differ = !differences.empty();
+  std::vector<std::string> lines;
+  if (report.Json()) {
+    std::string line = "{" + JsonNameMembers("a", a) + "," + JsonNameMembers("b", b) +
+                       (differ ? ",\"differ\":true" : ",\"differ\":false") + ",\"differences\":[";
+    for (size_t i = 0; i < differences.size(); ++i) {
+      const config::Setting& s = *differences[i];
+      line += i > 0 ? ",{\"key\":\"" : "{\"key\":\"";
+      line += s.Name;
+      line += "\",\"a\":" + JsonValueText(s, ra.At(s.At)) + ",\"b\":" + JsonValueText(s, rb.At(s.At)) + "}";
+    }
+    lines.push_back(line + "]}\n");
+  } else {
+    for (const config::Setting* s : differences)
+      lines.push_back(std::string(s->Name) + ": " + ValueText(*s, ra.At(s->At)) + " vs " + ValueText(*s, rb.At(s->At)) +
+                      '\n');
+  }
+  report.Lines(lines);
 }
 
-void Check(const std::vector<std::string>& paths, Streams io, Outcome& outcome, bool& odd) {
+void Check(const std::vector<std::string>& paths, Report& report, bool& odd) {
   for (const std::string& path : paths) {
+    if (report.Stopped()) return;
     store::LoadedFile file;
-    if (!Load(path, file, outcome, Use::Read)) continue;
+    if (!Load(path, file, report, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
-    const std::string name = outcome.Shown(path);
-    // A file's lines in one write, as a changed file's line.
-    std::string lines = name + ": record at byte " + std::to_string(file.RecordPosition) + " of " +
-                        std::to_string(file.Length) + ", " + std::to_string(file.Length - file.RecordPosition) +
-                        " from the end\n";
+    file.Close();
+    const std::string name = report.Shown(path);
+    const int64_t fromEnd = file.Length - file.RecordPosition;
+    std::vector<std::string> lines;
+    std::string json = "{" + JsonNameMembers("file", path) + ",\"record_at\":" + std::to_string(file.RecordPosition) +
+                       ",\"length\":" + std::to_string(file.Length) + ",\"from_end\":" + std::to_string(fromEnd) +
+                       ",\"odd\":[";
+    lines.push_back(name + ": record at byte " + std::to_string(file.RecordPosition) + " of " +
+                    std::to_string(file.Length) + ", " + std::to_string(fromEnd) + " from the end\n");
+    bool first = true;
     for (const config::Setting& s : config::Settings) {
       const unsigned v = r.At(s.At);
-      if (s.Type == config::Kind::Flag && v > 1) {
-        lines +=
-            name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", neither 0 nor 1 (shown as on)\n";
-        odd = true;
-      } else if (s.Type != config::Kind::Flag && v > config::MaxColour(s.Type)) {
-        lines += name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", beyond " +
-                 std::to_string(unsigned{config::MaxColour(s.Type)}) + '\n';
-        odd = true;
-      }
+      std::string why;
+      if (s.Type == config::Kind::Flag && v > 1)
+        why = "neither 0 nor 1 (shown as on)";
+      else if (s.Type != config::Kind::Flag && v > config::MaxColour(s.Type))
+        why = "beyond " + std::to_string(unsigned{config::MaxColour(s.Type)});
+      if (why.empty()) continue;
+      odd = true;
+      lines.push_back(name + ": " + std::string(s.Name) + " holds " + std::to_string(v) + ", " + why + '\n');
+      json += first ? "{\"key\":\"" : ",{\"key\":\"";
+      json += std::string(s.Name) + "\",\"byte\":" + std::to_string(v) + ",\"why\":\"" + why + "\"}";
+      first = false;
     }
-    file.Close();
-    io.Out << lines;
+    if (report.Json())
+      report.Lines({json + "]}\n"});
+    else
+      report.Lines(lines);
   }
 }
 
 // The values of the keys in one file, one a line, in the order asked.
-void Get(const std::string& path, const std::vector<const config::Setting*>& keys, Streams io, Outcome& outcome) {
+void Get(const std::string& path, const std::vector<const config::Setting*>& keys, Report& report) {
   store::LoadedFile file;
-  if (!Load(path, file, outcome, Use::Read)) return;
+  if (!Load(path, file, report, Use::Read)) return;
   const config::ConfigRecord r = file.Record();
   file.Close();
   std::string lines;
   for (const config::Setting* s : keys) lines += PlainValue(*s, r.At(s->At)) + '\n';
-  io.Out << lines;
+  report.Lines({lines});
 }
 
 // The keys of `reset`: each back to its factory value.
@@ -252,19 +377,19 @@ Assignments FactoryValuesOf(const std::vector<const config::Setting*>& keys) {
 // The settings as TOML in the user's editor. What the user changed is
 // applied to the file as it is when the editor ends: a setting changed
 // meanwhile by another hand and left alone in the text keeps that change.
-void EditFile(const std::string& path, Streams io, Outcome& outcome) {
+void EditFile(const std::string& path, Streams io, Report& report, bool& changed) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    outcome.Fail(exit_code::Usage, "edit needs a terminal; in a script, use show and apply");
+    report.Fail(exit_code::Usage, "edit needs a terminal; in a script, use show and apply");
     return;
   }
   // Opened to be changed: a file the user may not write is told now, not
   // after the editing.
   store::LoadedFile file;
-  if (!Load(path, file, outcome, Use::Change)) return;
+  if (!Load(path, file, report, Use::Change)) return;
   const config::ConfigRecord shown = file.Record();
   const std::string before = TomlText(shown, CommentName(path, io.Utf8));
   file.Close();
-  const std::string source = outcome.Shown(path) + " (edited)";
+  const std::string source = report.Shown(path) + " (edited)";
   Assignments wanted;
   EditResult edited = EditText(
       before,
@@ -280,14 +405,14 @@ void EditFile(const std::string& path, Streams io, Outcome& outcome) {
   if (edited.End == EditEnd::Edited && wanted.empty()) edited.End = EditEnd::Unchanged;
   switch (edited.End) {
     case EditEnd::Edited:
-      ChangeFiles({path}, false, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+      ChangeFiles({path}, false, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });
       return;
-    case EditEnd::Unchanged: io.Err << "vokconf: " + outcome.Shown(path) + ": no change made\n"; return;
-    case EditEnd::EditorFailed: outcome.Fail(exit_code::Differs, edited.Message + "; nothing written"); return;
-    case EditEnd::GaveUp: outcome.Fail(exit_code::BadSettings, outcome.Shown(path) + ": nothing written"); return;
-    case EditEnd::TempFailed: outcome.Fail(exit_code::OutputFailed, edited.Message); return;
+    case EditEnd::Unchanged: io.Err << "vokconf: " + report.Shown(path) + ": no change made\n"; return;
+    case EditEnd::EditorFailed: report.Fail(exit_code::Differs, edited.Message + "; nothing written"); return;
+    case EditEnd::GaveUp: report.Fail(exit_code::BadSettings, report.Shown(path) + ": nothing written"); return;
+    case EditEnd::TempFailed: report.Fail(exit_code::OutputFailed, edited.Message); return;
     case EditEnd::Ended:
-      io.Err << "vokconf: " + outcome.Shown(path) + ": " + edited.Message + "; nothing written\n" << std::flush;
+      io.Err << "vokconf: " + report.Shown(path) + ": " + edited.Message + "; nothing written\n" << std::flush;
       kit::EndBySignal(edited.Signal);
   }
 }
@@ -330,12 +455,52 @@ bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::
   for (const std::string& w : words) {
     const config::Setting* s = config::FindSetting(w);
     if (s == nullptr) {
-      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) + "'; 'vokconf keys' lists them\n";
+      std::vector<std::string_view> names;
+      for (const config::Setting& k : config::Settings) names.push_back(k.Name);
+      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) + "'" + DidYouMean(w, names) +
+                    "; 'vokconf keys' lists them\n";
       return false;
     }
     keys.push_back(s);
   }
   return true;
+}
+
+// "show [--json] [FILE...]": how a command is called, from its options.
+std::string Usage(const CLI::App& sub) {
+  std::string out = sub.get_name();
+  for (const CLI::Option* o : sub.get_options()) {
+    if (o->get_name() == "--help") continue;
+    if (o->nonpositional()) {
+      out += " [" + (o->get_lnames().empty() ? "-" + o->get_snames()[0] : "--" + o->get_lnames()[0]) + "]";
+    } else {
+      std::string word = o->get_name() + (o->get_items_expected_max() > 1 ? "..." : "");
+      out += o->get_required() ? " " + word : " [" + word + "]";
+    }
+  }
+  return out;
+}
+
+// The command line's faults in the program's own words, before CLI11 sees
+// it: an unknown option, with the nearest one, and a value given to a switch.
+std::string OptionFault(const CLI::App& sub, const std::vector<std::string>& words) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : sub.get_options()) {
+    if (!o->nonpositional()) continue;
+    for (const std::string& l : o->get_lnames()) names.push_back("--" + l);
+    for (const std::string& s : o->get_snames()) names.push_back("-" + s);
+  }
+  for (const std::string& w : words) {
+    if (w == "--") break;
+    if (w.size() < 2 || w[0] != '-') continue;
+    const std::string name = w.substr(0, w.find('='));
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      std::vector<std::string_view> candidates(names.begin(), names.end());
+      return "unknown option '" + w + "' for " + sub.get_name() + DidYouMean(name, candidates);
+    }
+    if (name.size() < w.size()) return "the option " + name + " takes no value, as in '" + w + "'";
+  }
+  return "";
 }
 
 }  // namespace
@@ -346,44 +511,53 @@ int Run(const std::vector<std::string>& args, Streams io) {
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer(
       "Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
-      "4 cannot be opened, 64 bad command line, 65 bad settings file, 74 output failed. See vokconf(1).");
+      "4 cannot be opened, 10 changed (with --exit-changed), 64 bad command line, 65 bad settings file,\n"
+      "74 output failed, 141 reader gone. See vokconf(1).");
 
-  bool json = false, dryRun = false, factorySettings = false, all = false;
+  bool json = false, dryRun = false, exitChanged = false, factorySettings = false, all = false;
   std::vector<std::string> files, words;
   std::string one, two;
   // No flag takes a value: "--dry-run=no" would make a dry run write.
   app.option_defaults()->disable_flag_override();
+  const auto jsonFlag = [&](CLI::App* sub) { sub->add_flag("--json", json, "One JSON object per file and line"); };
+  const auto changeFlags = [&](CLI::App* sub) {
+    sub->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+    jsonFlag(sub);
+    sub->add_flag("--exit-changed", exitChanged, "Exit 10 when a file changed (or would)");
+  };
 
   auto* show = app.add_subcommand("show", "Print the settings as TOML (or one JSON line per file)");
-  show->add_flag("--json", json, "One JSON object per file and line");
+  jsonFlag(show);
   show->add_flag("--factory", factorySettings, "The factory settings, read from no file");
   show->add_option("FILE", files, "Editor files (default VOK.EXE)");
 
   auto* set = app.add_subcommand(
       "set", "Change the named settings and save: set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...");
-  set->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  changeFlags(set);
   set->add_option("FILE", one, "Editor file")->required();
   set->add_option("KEY=VALUE", words, "Settings, e.g. text.foreground=yellow");
 
   auto* apply = app.add_subcommand("apply", "Apply a settings file to each FILE");
-  apply->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
-  apply->add_option("SETTINGS", one, "Settings file in TOML, - for standard input")->required();
+  changeFlags(apply);
+  apply->add_option("SETTINGS", one, "Settings file in TOML or JSON, - for standard input")->required();
   apply->add_option("FILE", files, "Editor files")->required();
 
   auto* copy = app.add_subcommand("copy", "Copy the 32 settings of FROM onto each TO");
-  copy->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  changeFlags(copy);
   copy->add_option("FROM", one, "Editor file to copy from")->required();
   copy->add_option("TO", files, "Editor files to change")->required();
 
   auto* diff = app.add_subcommand("diff", "Print the settings that differ between A and B");
+  jsonFlag(diff);
   diff->add_option("A", one, "Editor file")->required();
   diff->add_option("B", two, "Editor file")->required();
 
   auto* factory = app.add_subcommand("factory", "Put the factory settings back, as the menu's restore does");
-  factory->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  changeFlags(factory);
   factory->add_option("FILE", files, "Editor files")->required();
 
   auto* check = app.add_subcommand("check", "Find the record and name every odd byte in it");
+  jsonFlag(check);
   check->add_option("FILE", files, "Editor files (default VOK.EXE)");
 
   auto* get = app.add_subcommand("get", "Print the values of the named settings, one a line: get [FILE] KEY...");
@@ -394,36 +568,39 @@ int Run(const std::vector<std::string>& args, Streams io) {
 
   auto* reset = app.add_subcommand(
       "reset", "Put the named settings back to their factory values: reset FILE KEY..., reset KEY... -- FILE...");
-  reset->add_flag("-n,--dry-run", dryRun, "Print what would change; write nothing");
+  changeFlags(reset);
   reset->add_flag("--all", all, "All 32 settings; every word is then a file");
   reset->add_option("FILE KEY", words, "Editor file, then setting names")->required();
 
   auto* edit = app.add_subcommand("edit", "Edit the settings in $VISUAL or $EDITOR and save the changes");
   edit->add_option("FILE", one, "Editor file (default VOK.EXE)");
 
-  // CLI11 would only say that a command is missing.
-  if (args.empty()) {
-    io.Err << "vokconf: no command given\nRun 'vokconf --help' for usage.\n";
+  const auto usageFault = [&](const std::string& message, const std::string& helpFor) {
+    io.Err << "vokconf: " + text::PrintableName(message, io.Utf8) + "\nRun 'vokconf " + helpFor +
+                  "--help' for usage.\n";
     return exit_code::Usage;
-  }
-  // Nor would it name an unknown option before the command.
+  };
+  if (args.empty()) return usageFault("no command given", "");
+  // The words before the command: only the program's own options.
   for (const std::string& a : args) {
     if (a.empty() || a[0] != '-') break;
     const std::string name = a.substr(0, a.find('='));
-    if (name != "-h" && name != "--help" && name != "--version") {
-      io.Err << "vokconf: unknown option '" << text::PrintableName(a, io.Utf8)
-             << "'\nRun 'vokconf --help' for usage.\n";
-      return exit_code::Usage;
-    }
+    if (name != "-h" && name != "--help" && name != "--version")
+      return usageFault("unknown option '" + a + "'" + DidYouMean(name, {"--help", "--version"}), "");
   }
+  CLI::App* command = nullptr;
   if (args[0].empty() || args[0][0] != '-') {
-    bool known = false;
-    for (const CLI::App* sub : app.get_subcommands({})) known = known || sub->get_name() == args[0];
-    if (!known) {
-      io.Err << "vokconf: unknown command '" << text::PrintableName(args[0], io.Utf8)
-             << "'\nRun 'vokconf --help' for usage.\n";
-      return exit_code::Usage;
+    std::vector<std::string_view> names;
+    for (CLI::App* sub : app.get_subcommands({})) {
+      names.push_back(sub->get_name());
+      if (sub->get_name() == args[0]) command = sub;
     }
+    if (command == nullptr)
+      return usageFault("unknown command '" + args[0] + "'" +
+                            (args[0] == "help" ? " (did you mean --help?)" : DidYouMean(args[0], names)),
+                        "");
+    const std::string fault = OptionFault(*command, {args.begin() + 1, args.end()});
+    if (!fault.empty()) return usageFault(fault, command->get_name() + " ");
   }
   std::vector<std::string> targets;  // the files after "--" of set and reset
   std::vector<std::string> words0 = args;
@@ -450,10 +627,15 @@ int Run(const std::vector<std::string>& args, Streams io) {
     io.Out << app.help("", CLI::AppFormatMode::All);
     return Written(io, exit_code::Ok);
   } catch (const CLI::ParseError& e) {
+    if (command == nullptr) return usageFault("bad command line", "");
+    const std::string usage = "usage: vokconf " + Usage(*command);
+    if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
+      return usageFault(command->get_name() + ": too few arguments; " + usage, command->get_name() + " ");
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr)
+      return usageFault(command->get_name() + ": too many arguments; " + usage, command->get_name() + " ");
     std::string what = e.what();
     what.erase(std::remove(what.begin(), what.end(), '\0'), what.end());
-    io.Err << "vokconf: " << text::PrintableName(what, io.Utf8) << "\nRun 'vokconf --help' for usage.\n";
-    return exit_code::Usage;
+    return usageFault(command->get_name() + ": " + what + "; " + usage, command->get_name() + " ");
   }
 
   // An empty name (a script's unset variable) is a fault of the command
@@ -463,30 +645,19 @@ int Run(const std::vector<std::string>& args, Streams io) {
   for (const std::string& f : files) emptyName = emptyName || f.empty();
   for (const std::string& f : targets) emptyName = emptyName || f.empty();
   if (set->parsed() && !manyFiles && one.empty()) emptyName = true;
-  if (emptyName) {
-    io.Err << "vokconf: an empty file name\nRun 'vokconf --help' for usage.\n";
-    return exit_code::Usage;
-  }
-  if (manyFiles && targets.empty()) {
-    io.Err << "vokconf: no file after '--'\nRun 'vokconf --help' for usage.\n";
-    return exit_code::Usage;
-  }
+  if (emptyName) return usageFault("an empty file name", command->get_name() + " ");
+  if (manyFiles && targets.empty()) return usageFault("no file after '--'", command->get_name() + " ");
 
-  Outcome outcome(io);
-  bool odd = false;
+  const bool onlyReads = show->parsed() || diff->parsed() || check->parsed() || get->parsed() || keys->parsed();
+  Report report(io, json, onlyReads);
+  bool odd = false, changed = false;
   if (show->parsed() && factorySettings) {
-    if (!files.empty()) {
-      io.Err << "vokconf: show --factory reads no file\n";
-      return exit_code::Usage;
-    }
-    io.Out << (json ? FactoryJsonLine() : TomlText(config::CompiledInRecord(), "the factory"));
+    if (!files.empty()) return usageFault("show --factory reads no file", "show ");
+    report.Lines({json ? FactoryJsonLine() : TomlText(config::CompiledInRecord(), "the factory")});
   } else if (show->parsed()) {
     if (files.empty()) files.push_back(DefaultFile);
-    if (!json && files.size() > 1) {
-      io.Err << "vokconf: show prints one file as TOML; --json prints several\n";
-      return exit_code::Usage;
-    }
-    Show(files, json, io, outcome);
+    if (!json && files.size() > 1) return usageFault("show prints one file as TOML; --json prints several", "show ");
+    Show(files, io, report);
   } else if (set->parsed()) {
     if (manyFiles) {
       words.insert(words.begin(), one);
@@ -506,31 +677,30 @@ int Run(const std::vector<std::string>& args, Streams io) {
       if (!p.Error.empty()) {
         // "set A.EXE B.EXE k=v" meant several files.
         if (!manyFiles && w.find('=') == std::string::npos) p.Error += "; several files: set KEY=VALUE... -- FILE...";
-        io.Err << "vokconf: " << text::PrintableName(p.Error, io.Utf8) << '\n';
-        return exit_code::Usage;
+        return usageFault(p.Error, "set ");
       }
       wanted.insert(wanted.end(), p.Values.begin(), p.Values.end());
     }
-    ChangeFiles(targets, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+    ChangeFiles(targets, dryRun, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (apply->parsed()) {
     Assignments wanted;
-    if (ReadSettings(one, io, wanted, outcome))
-      ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+    if (ReadSettings(one, io, wanted, report))
+      ChangeFiles(files, dryRun, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (copy->parsed()) {
     store::LoadedFile from;
-    if (Load(one, from, outcome, Use::Read)) {
+    if (Load(one, from, report, Use::Read)) {
       const Assignments wanted = AllSettingsOf(from.Record());
       from.Close();
-      ChangeFiles(files, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+      ChangeFiles(files, dryRun, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });
     }
   } else if (diff->parsed()) {
-    Diff(one, two, io, outcome, odd);
+    Diff(one, two, report, odd);
   } else if (factory->parsed()) {
-    ChangeFiles(files, dryRun, io, outcome,
+    ChangeFiles(files, dryRun, report, changed,
                 [](config::ConfigRecord& r) { r = config::FactoryRestored(r, config::CompiledInRecord()); });
   } else if (check->parsed()) {
     if (files.empty()) files.push_back(DefaultFile);
-    Check(files, io, outcome, odd);
+    Check(files, report, odd);
   } else if (get->parsed()) {
     // The first word is the file unless it is a key: "./alpha-filter" reads
     // a file of that name.
@@ -545,11 +715,11 @@ int Run(const std::vector<std::string>& args, Streams io) {
       if (words.empty()) io.Err << "vokconf: no setting named: get [FILE] KEY...\n";
       return exit_code::Usage;
     }
-    Get(path, named, io, outcome);
+    Get(path, named, report);
   } else if (keys->parsed()) {
     std::string lines;
     for (const config::Setting& s : config::Settings) lines += json ? KeyJsonLine(s) : KeyLine(s);
-    io.Out << lines;
+    report.Lines({lines});
   } else if (reset->parsed()) {
     std::vector<const config::Setting*> named;
     if (all && manyFiles) {
@@ -571,18 +741,17 @@ int Run(const std::vector<std::string>& args, Streams io) {
       if (!KeysNamed(words, named, io)) return exit_code::Usage;
     }
     for (const std::string& f : targets)
-      if (f.empty()) {
-        io.Err << "vokconf: an empty file name\nRun 'vokconf --help' for usage.\n";
-        return exit_code::Usage;
-      }
+      if (f.empty()) return usageFault("an empty file name", "reset ");
     const Assignments wanted = FactoryValuesOf(named);
-    ChangeFiles(targets, dryRun, io, outcome, [&](config::ConfigRecord& r) { Apply(wanted, r); });
+    ChangeFiles(targets, dryRun, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (edit->parsed()) {
-    EditFile(one.empty() ? DefaultFile : one, io, outcome);
+    EditFile(one.empty() ? DefaultFile : one, io, report, changed);
   }
 
+  if (report.Stopped()) return exit_code::ReaderGone;  // quietly, as a reader gone is no fault of the run
   if (Written(io, exit_code::Ok) != exit_code::Ok) return exit_code::OutputFailed;
-  if (outcome.Code() != 0) return outcome.Code();
+  if (report.Code() != 0) return report.Code();
+  if (exitChanged && changed) return exit_code::Changed;
   return odd ? exit_code::Differs : exit_code::Ok;
 }
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
 #include <toml++/toml.h>
 
+#include "json.h"
+#include "suggest.h"
 #include "text/text.h"
 
 namespace vokconf {
@@ -65,15 +68,6 @@ const ShownValues& Shown() {
   return values;
 }
 
-std::string_view WhatItTakes(Kind k) {
-  switch (k) {
-    case Kind::Foreground: return "a colour name, or 0 to 15";
-    case Kind::Background: return "a colour name from Black to Light Gray, or 0 to 7";
-    case Kind::Flag: break;
-  }
-  return "true/false, on/off, yes/no or 1/0";
-}
-
 std::optional<uint8_t> FromText(const Setting& s, std::string_view text) {
   return s.Type == Kind::Flag ? ParseSwitch(text) : ParseColour(text, s.Type);
 }
@@ -82,7 +76,7 @@ std::optional<uint8_t> FromNode(const Setting& s, const toml::node& n) {
   if (const auto* str = n.as_string()) return FromText(s, str->get());
   if (const auto* i = n.as_integer()) {
     const int64_t v = i->get();
-    const int64_t max = s.Type == Kind::Flag ? 1 : config::MaxColour(s.Type);
+    const int64_t max = s.Type == Kind::Flag ? 1 : 255;
     if (v < 0 || v > max) return std::nullopt;
     return static_cast<uint8_t>(v);
   }
@@ -200,7 +194,11 @@ size_t LineOfTooManyParts(std::string_view text) {
 void Leaves(const toml::table& t, const std::string& prefix,
             std::vector<std::pair<std::string, const toml::node*>>& out, int depth = 0) {
   for (auto&& [key, node] : t) {
-    std::string name = prefix.empty() ? std::string(key.str()) : prefix + "." + std::string(key.str());
+    // A quoted key holding a dot is one name, no path: kept in its quotes, it
+    // matches no setting.
+    std::string part(key.str());
+    if (part.find('.') != std::string::npos) part = '"' + part + '"';
+    std::string name = prefix.empty() ? part : prefix + "." + part;
     if (const auto* sub = node.as_table(); sub != nullptr && depth < DeepestTable)
       Leaves(*sub, name, out, depth + 1);
     else
@@ -211,11 +209,13 @@ void Leaves(const toml::table& t, const std::string& prefix,
 }  // namespace
 
 std::optional<uint8_t> ParseColour(std::string_view text, Kind kind) {
-  const uint8_t max = config::MaxColour(kind);
+  // Any byte by number: show prints one beyond the list so, and apply takes
+  // back what show prints.
   if (auto n = SmallNumber(text)) {
-    if (*n <= max) return static_cast<uint8_t>(*n);
+    if (*n <= 255) return static_cast<uint8_t>(*n);
     return std::nullopt;
   }
+  const uint8_t max = config::MaxColour(kind);
   const std::string folded = Folded(text);
   for (uint8_t i = 0; i <= max; ++i)
     if (Folded(config::ColourNames[i]) == folded) return i;
@@ -230,11 +230,22 @@ std::optional<uint8_t> ParseSwitch(std::string_view text) {
   return std::nullopt;
 }
 
+std::string_view WhatItTakes(Kind k) {
+  switch (k) {
+    case Kind::Foreground: return "a colour name, or a number 0 to 255";
+    case Kind::Background: return "a colour name from Black to Light Gray, or a number 0 to 255";
+    case Kind::Flag: break;
+  }
+  return "true/false, on/off, yes/no or 1/0";
+}
+
 std::string ValueText(const Setting& s, uint8_t byte) {
   if (s.Type == Kind::Flag) return byte != 0 ? Shown().True : Shown().False;
   if (byte <= config::MaxColour(s.Type)) return Shown().Colours[byte];
   return Formatted(toml::value<int64_t>(byte));  // nothing hidden
 }
+
+const std::string& JsonValueText(const Setting& s, uint8_t byte) { return JsonValue(s.Type, byte); }
 
 bool SameValue(const Setting& s, uint8_t a, uint8_t b) { return s.Type == Kind::Flag ? (a != 0) == (b != 0) : a == b; }
 
@@ -271,10 +282,11 @@ std::string TomlText(const config::ConfigRecord& r, std::string_view shownName) 
   return out;
 }
 
-std::string JsonLine(const config::ConfigRecord& r, std::string_view shownName) {
+std::string JsonLine(const config::ConfigRecord& r, std::string_view nameMembers) {
   const JsonForm& form = Json();
-  std::string out = form.Pieces[0];
-  out += JsonText(toml::value<std::string>(std::string(shownName)));
+  // The first piece is `{"file":`; the members say the name their own way.
+  std::string out = "{";
+  out += nameMembers;
   for (size_t slot = 0; slot < form.Order.size(); ++slot) {
     out += form.Pieces[slot + 1];
     const config::Setting& s = config::Settings[form.Order[slot]];
@@ -305,6 +317,59 @@ std::string_view KindWord(Kind k) {
   return "switch";
 }
 
+std::vector<std::string_view> SettingNames() {
+  std::vector<std::string_view> out(config::Settings.size());
+  std::transform(config::Settings.begin(), config::Settings.end(), out.begin(),
+                 [](const Setting& s) { return s.Name; });
+  return out;
+}
+
+// Why a key is unknown, with the likely one: quoted parts, a key in the
+// wrong table, a slip of the keyboard.
+std::string KeyHint(std::string_view key) {
+  std::string unquoted;
+  for (char c : key)
+    if (c != '"') unquoted += c;
+  if (unquoted != key && config::FindSetting(unquoted) != nullptr)
+    return ": a key in quotes is one name, dots and all; write " + unquoted + " without quotes";
+  if (key.find('.') != std::string_view::npos) {
+    // A whole key under a table: [text] then ruler.foreground, or alpha-filter.
+    for (size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', dot + 1))
+      if (const Setting* own = config::FindSetting(key.substr(dot + 1)))
+        return ": " + std::string(own->Name) + " belongs in no table; write it before the first [table] line";
+  } else {
+    std::vector<std::string_view> tables;
+    for (const Setting& s : config::Settings)
+      if (const size_t d = s.Name.find('.'); d != std::string_view::npos && s.Name.substr(d + 1) == key)
+        tables.push_back(s.Name.substr(0, d));
+    if (!tables.empty())
+      return ": " + std::string(key) + " belongs in a colour's table, as in [" + std::string(tables[0]) + "] or " +
+             std::string(tables[0]) + "." + std::string(key);
+  }
+  return DidYouMean(key, SettingNames());
+}
+
+std::string ValueHint(const Setting& s, std::string_view value) {
+  std::vector<std::string_view> words;
+  if (s.Type == Kind::Flag) {
+    words = {"true", "false", "on", "off", "yes", "no"};
+  } else {
+    if (s.Type == Kind::Background) {
+      const std::string folded = Folded(value);
+      for (uint8_t i = 8; i < 16; ++i)
+        if (Folded(config::ColourNames[i]) == folded)
+          return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
+    }
+    for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) words.push_back(config::ColourNames[i]);
+  }
+  return DidYouMean(value, words);
+}
+
+std::string BadValue(const Setting& s, const std::string& shown, std::string_view raw) {
+  return "bad value " + shown + " for " + std::string(s.Name) + ": " + std::string(WhatItTakes(s.Type)) +
+         ValueHint(s, raw);
+}
+
 }  // namespace
 
 std::string FactoryJsonLine() {
@@ -333,7 +398,8 @@ std::string KeyLine(const Setting& s) {
     out += config::ColourNames[i];
     out += ", ";
   }
-  return out + "or 0 to " + std::to_string(unsigned{max}) + '\n';
+  // A number beyond the names is a raw byte, as show prints it.
+  return out + "or 0 to 255\n";
 }
 
 std::string KeyJsonLine(const Setting& s) {
@@ -348,11 +414,17 @@ std::string KeyJsonLine(const Setting& s) {
     for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) values.push_back(std::string(config::ColourNames[i]));
   }
   doc.insert_or_assign("values", std::move(values));
-  doc.insert_or_assign("numbers", toml::array{0, s.Type == Kind::Flag ? 1 : int{config::MaxColour(s.Type)}});
+  doc.insert_or_assign("numbers", toml::array{0, s.Type == Kind::Flag ? 1 : 255});
   toml::table factory;
   PutValue(factory, "v", s, config::CompiledInRecord().At(s.At));
   doc.insert_or_assign("factory", *factory.get("v"));
   return JsonText(doc) + '\n';
+}
+
+const Setting* KnownKey(std::string_view key, std::string& error, std::string_view where) {
+  if (const Setting* s = config::FindSetting(key)) return s;
+  error = "unknown setting '" + Cut(key) + "'" + (where.empty() ? "" : " in '" + Cut(where) + "'") + KeyHint(key);
+  return nullptr;
 }
 
 Parsed ParseAssignmentWord(std::string_view word) {
@@ -362,69 +434,167 @@ Parsed ParseAssignmentWord(std::string_view word) {
     p.Error = "'" + Cut(word) + "' is not KEY=VALUE";
     return p;
   }
-  const std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
-  const Setting* s = config::FindSetting(key);
+  const std::string_view key = word.substr(0, eq);
+  std::string_view value = word.substr(eq + 1);
+  std::string why;
+  const Setting* s = KnownKey(key, why, word);
   if (s == nullptr) {
-    p.Error = "unknown setting '" + Cut(key) + "' in '" + Cut(word) + "'";
+    p.Error = why;
     return p;
   }
+  // A name as show and get print it, quotes and all, is taken too.
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
   const auto byte = FromText(*s, value);
   if (!byte) {
-    p.Error = "bad value '" + Cut(value) + "' for " + std::string(s->Name) + ": " + std::string(WhatItTakes(s->Type));
+    p.Error = BadValue(*s, "'" + Cut(value) + "'", value);
     return p;
   }
   p.Values.push_back({s, *byte});
   return p;
 }
 
+namespace {
+
+size_t LineAt(std::string_view text, size_t at) {
+  return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
+}
+
+std::string_view LineText(std::string_view text, size_t line) {
+  size_t from = 0;
+  for (size_t l = 1; l < line && from != std::string_view::npos; ++l) {
+    from = text.find('\n', from);
+    if (from != std::string_view::npos) ++from;
+  }
+  if (from == std::string_view::npos) return {};
+  return text.substr(from, text.find('\n', from) - from);
+}
+
+// `key = word` with a bare word where TOML wants a value: what to write.
+std::string BareWordHint(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return "";
+  std::string_view v = line.substr(eq + 1);
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  size_t n = 0;
+  while (n < v.size() && (std::isalnum(static_cast<unsigned char>(v[n])) != 0 || v[n] == '-' || v[n] == '_' ||
+                          (v[n] == ' ' && n + 1 < v.size() && std::isalpha(static_cast<unsigned char>(v[n + 1])))))
+    ++n;
+  const std::string_view word = v.substr(0, n);
+  if (word.empty() || std::isalpha(static_cast<unsigned char>(word[0])) == 0) return "";
+  if (const auto truth = ParseSwitch(word))
+    return "a bare " + std::string(word) + "; write \"" + std::string(word) + "\" or " +
+           (*truth != 0 ? "true" : "false");
+  return "a bare word; write it in double quotes, \"" + Cut(word) + "\"";
+}
+
+// The parser's reason in the program's words, for the slips a person makes;
+// any other as the parser gives it, without its "error while parsing ...".
+std::string TomlWhy(std::string_view d) {
+  const auto has = [d](std::string_view part) { return d.find(part) != std::string_view::npos; };
+  const auto quoted = [d]() -> std::string {
+    const size_t a = d.find('\''), b = d.rfind('\'');
+    return a != std::string_view::npos && b > a ? std::string(d.substr(a, b - a + 1)) : "a key";
+  };
+  if (has("cannot redefine existing table")) return quoted() + " is a table and cannot also take a value";
+  if (has("cannot redefine existing")) return quoted() + " is given twice";
+  if (has("parsing string") && has("control characters")) return "a string not closed on its line";
+  if (has("could not determine value type")) return "no value TOML knows (a word goes in double quotes)";
+  if (has("table header")) return "a [table] line not closed by ]";
+  if (has("expected '='")) return "a key without = and a value";
+  if (has("expected a comment or whitespace")) return "more on the line after its value";
+  if (has("expected keys, tables")) return "a line that is neither a key = value nor a [table]";
+  std::string why(d);
+  if (why.rfind("Error while parsing ", 0) == 0 && why.find(": ") != std::string::npos)
+    why.erase(0, why.find(": ") + 2);
+  return why;
+}
+
+// The values of the text by their dotted names, from TOML or from JSON.
+struct Leaf {
+  std::string Name;
+  size_t Line;
+  const toml::node* Value;
+};
+
+}  // namespace
+
 Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
   Parsed p;
   const std::string source(sourceName);
-  // A settings file is ASCII but for its comments. toml++ 3.3 reaches a point
-  // it marks unreachable (undefined behaviour) on some letters beyond ASCII
-  // where it expects blanks, so it is given every such byte as '?': lines and
-  // their meaning stay, a file that was wrong stays wrong, and a comment may
-  // hold any bytes, a file name in any character set too.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::string ascii(text);
-  for (char& c : ascii)
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  if (const size_t line = LineOfTooManyParts(ascii)) {
-    p.Error = source + ":" + std::to_string(line) + ": not a TOML settings file: a key of more than " +
-              std::to_string(MostKeyParts) + " parts";
+  // TOML is UTF-8 throughout, comments too; so is JSON.
+  if (const size_t bad = FirstNonUtf8(text); bad != std::string_view::npos) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[bad])));
+    const size_t newline = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
+    const size_t column = newline == std::string_view::npos ? bad + 1 : bad - newline;
+    p.Error = source + ":" + std::to_string(LineAt(text, bad)) + ": not UTF-8 at column " + std::to_string(column) +
+              " (byte " + byte + "), as a settings file must be throughout";
     return p;
   }
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  std::vector<Leaf> leaves;
   toml::table doc;
-  try {
-    doc = toml::parse(std::string_view(ascii), std::string_view(source));
-  } catch (const toml::parse_error& e) {
-    const auto& at = e.source().begin;
-    p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-              ": not a TOML settings file: " + std::string(e.description());
-    return p;
+  JsonLeaves json;
+  if (first != std::string_view::npos && text[first] == '{') {
+    // No TOML document begins with '{': this is the JSON that show writes.
+    json = ParseJsonSettings(text);
+    if (!json.Error.empty()) {
+      p.Error = source + ":" + json.Error;
+      return p;
+    }
+    for (const JsonLeaf& l : json.Leaves) leaves.push_back({l.Name, l.Line, l.Value.get()});
+  } else {
+    // toml++ 3.3 reaches a point it marks unreachable (undefined behaviour)
+    // on some letters beyond ASCII where it expects blanks, so it is given
+    // every such byte as '?': lines and their meaning stay, a file that was
+    // wrong stays wrong, and a comment may hold any letters.
+    std::string ascii(text);
+    for (char& c : ascii)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    if (const size_t line = LineOfTooManyParts(ascii)) {
+      p.Error = source + ":" + std::to_string(line) + ": not a TOML settings file: a key of more than " +
+                std::to_string(MostKeyParts) + " parts";
+      return p;
+    }
+    try {
+      doc = toml::parse(std::string_view(ascii), std::string_view(source));
+    } catch (const toml::parse_error& e) {
+      const auto& at = e.source().begin;
+      // The parser's words, but for the commonest slip.
+      std::string why = BareWordHint(LineText(ascii, at.line));
+      if (why.empty()) why = TomlWhy(e.description());
+      p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+                ": not a TOML settings file: " + why;
+      return p;
+    }
+    std::vector<std::pair<std::string, const toml::node*>> found;
+    Leaves(doc, "", found);
+    for (auto& [name, node] : found) leaves.push_back({std::move(name), node->source().begin.line, node});
   }
-  std::vector<std::pair<std::string, const toml::node*>> leaves;
-  Leaves(doc, "", leaves);
   // Tables iterate in key order; errors are reported in the file's order.
-  std::stable_sort(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) {
-    return a.second->source().begin.line < b.second->source().begin.line;
-  });
-  for (const auto& [name, node] : leaves) {
-    const std::string line = source + ":" + std::to_string(node->source().begin.line) + ": ";
-    const Setting* s = config::FindSetting(name);
+  std::stable_sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.Line < b.Line; });
+  for (const Leaf& leaf : leaves) {
+    const std::string line = source + ":" + std::to_string(leaf.Line) + ": ";
+    std::string why;
+    const Setting* s = KnownKey(leaf.Name, why, "");
     if (s == nullptr) {
-      p.Error = line + "unknown setting '" + Cut(name) + "'";
+      p.Error = line + why;
       p.Values.clear();
       return p;
     }
-    const auto byte = FromNode(*s, *node);
+    const auto byte = FromNode(*s, *leaf.Value);
     if (!byte) {
-      p.Error = line + "bad value " + Cut(Formatted(*node)) + " for " + name + ": " + std::string(WhatItTakes(s->Type));
+      const auto* str = leaf.Value->as_string();
+      p.Error = line + BadValue(*s, Cut(Formatted(*leaf.Value)), str != nullptr ? str->get() : "");
       p.Values.clear();
       return p;
     }
     p.Values.push_back({s, *byte});
   }
+  // An empty text is most often the output of a command that failed before
+  // the pipe; taking it as "change nothing" would hide that failure.
+  if (p.Values.empty()) p.Error = source + ": holds no setting (did the command that wrote it fail?)";
   return p;
 }
 

@@ -21,8 +21,9 @@ struct Assignment {
 };
 using Assignments = std::vector<Assignment>;
 
-// A colour by name (case, blanks, dashes and underscores ignored) or number,
-// within the range of its kind.
+// A colour by name (case, blanks, dashes and underscores ignored) from the
+// list of its kind, or as a number 0 to 255: that byte, as show prints one
+// beyond the list.
 std::optional<uint8_t> ParseColour(std::string_view text, config::Kind kind);
 // true/false, on/off, yes/no, 1/0, in any case; 1 or 0.
 std::optional<uint8_t> ParseSwitch(std::string_view text);
@@ -30,6 +31,12 @@ std::optional<uint8_t> ParseSwitch(std::string_view text);
 // What a setting's byte reads as: a quoted colour name, a number for a
 // colour beyond its list, or a boolean; written by the TOML library.
 std::string ValueText(const config::Setting& s, uint8_t byte);
+
+// The same value as JSON: a string, a number or a boolean.
+const std::string& JsonValueText(const config::Setting& s, uint8_t byte);
+
+// What a key takes, for messages and the list of keys.
+std::string_view WhatItTakes(config::Kind k);
 
 // Whether two bytes of this setting read the same (options by truth).
 bool SameValue(const config::Setting& s, uint8_t a, uint8_t b);
@@ -48,8 +55,9 @@ std::vector<const config::Setting*> Differences(const config::ConfigRecord& a, c
 // The text form: a comment naming the file, then one `key = value` a line.
 std::string TomlText(const config::ConfigRecord& r, std::string_view shownName);
 
-// One line of JSON (newline included): {"file": ..., "settings": {...}}.
-std::string JsonLine(const config::ConfigRecord& r, std::string_view shownName);
+// One line of JSON (newline included): {MEMBERS,"settings":{...}}, where
+// the members name the file.
+std::string JsonLine(const config::ConfigRecord& r, std::string_view nameMembers);
 
 // The factory settings as one line of JSON: {"factory":true,"settings":{...}}.
 std::string FactoryJsonLine();
@@ -67,10 +75,17 @@ struct Parsed {
   std::string Error;  // empty when parsed
 };
 
-// A KEY=VALUE word of the command line; the error names the word.
+// A KEY=VALUE word of the command line; the error names the word. A value
+// in double quotes (as show and get print names) is taken without them.
 Parsed ParseAssignmentWord(std::string_view word);
 
-// A settings file; the error names the source and the line.
+// The setting of a key the user typed, or nullptr with `error` saying why
+// (and which key was likely meant); `where` is the word it came in, if any.
+const config::Setting* KnownKey(std::string_view key, std::string& error, std::string_view where = {});
+
+// A settings file: TOML, or JSON when its first character (after blanks) is
+// '{', which no TOML document begins with. It must be UTF-8 and name at
+// least one setting; the error names the source and the line.
 Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName);
 
 }  // namespace vokconf

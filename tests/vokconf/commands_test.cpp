@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "commands.h"
 #include "config/config_record.h"
+#include "json.h"
 #include "kit/scripted_keys.h"
 #include "scratch_dir.h"
 #include "screens/screens.h"
@@ -96,8 +101,11 @@ const SetCase kSets[] = {
     {"empty_key", {"=red"}, 64, {}, "unknown setting ''"},
     {"bad_name", {"alpha-filter=on", "ruler.foreground=Purple"}, 64, {}, "bad value 'Purple' for ruler.foreground"},
     {"fg_for_bg", {"text.background=White"}, 64, {}, "bad value 'White' for text.background"},
-    {"overall_range", {"overall-background=8"}, 64, {}, "bad value '8' for overall-background"},
-    {"foreground_range", {"ruler.foreground=16"}, 64, {}, "bad value '16'"},
+    {"overall_raw_byte", {"overall-background=8"}, 0, {{13, 8}}, ""},
+    {"foreground_raw_byte", {"ruler.foreground=255"}, 0, {{14, 255}}, ""},
+    {"beyond_a_byte", {"ruler.foreground=256"}, 64, {}, "bad value '256' for ruler.foreground"},
+    {"quoted_as_shown", {"text.foreground=\"Light Gray\""}, 0, {{19, 7}}, ""},
+    {"misspelt_key", {"text.forground=red"}, 64, {}, "(did you mean text.foreground?)"},
     {"switch_two", {"alpha-filter=2"}, 64, {}, "bad value '2' for alpha-filter"},
     {"empty_value", {"alpha-filter="}, 64, {}, "bad value '' for alpha-filter"},
     {"control_shown", {"text.foreground=\x1b[31m"}, 64, {}, "bad value '?[31m'"},
@@ -582,6 +590,8 @@ TEST_F(VokconfTest, KeysListsEachSettingWithValuesSetTakes) {
     for (const std::string& v : offered)
       EXPECT_EQ(Run({"set", "-n", a, std::string(s.Name) + "=" + v}).Code, 0) << s.Name << '=' << v;
     if (s.Type != config::Kind::Flag) {
+      EXPECT_EQ(offered.back(), "0");
+      EXPECT_EQ(offered[offered.size() - 2], "255") << "any byte by number";
       EXPECT_EQ(offered.size(), size_t{config::MaxColour(s.Type)} + 3u) << "each colour, the highest number, 0";
     }
   }
@@ -591,5 +601,311 @@ TEST_F(VokconfTest, KeysListsEachSettingWithValuesSetTakes) {
   EXPECT_EQ(json.Out.rfind("{\"factory\":\"Black\",\"key\":\"overall-background\",\"kind\":\"background\"", 0), 0u)
       << json.Out;
 }
+
+// A script reads one record per file it named, whatever happened to it.
+TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
+  const std::string a = Editor("A.EXE"), b = Editor("B.EXE"), none = dir.File("NONE.EXE");
+  ASSERT_EQ(Run({"set", b, "alpha-filter=on"}).Code, 0);
+  const std::string settings = Text("s.toml", "alpha-filter = true\ntext.foreground = 200\n");
+  Result r = Run({"apply", "--json", "--dry-run", settings, a, b, none});
+  EXPECT_EQ(r.Code, 4);
+  EXPECT_EQ(r.Out, "{\"file\":\"" + a +
+                       "\",\"changed\":true,\"dry_run\":true,\"changes\":[{\"key\":\"text.foreground\",\"old\":"
+                       "\"Green\",\"new\":200},{\"key\":\"alpha-filter\",\"old\":false,\"new\":true}]}\n"
+                       "{\"file\":\"" +
+                       b + "\",\"changed\":true,\"dry_run\":true,\"changes\":[{\"key\":\"text.foreground\",\"old\":" +
+                       "\"Green\",\"new\":200}]}\n{\"file\":\"" + none +
+                       "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+  EXPECT_EQ(r.Err, "vokconf: " + none + ": No such file or directory\n") << "people still read why";
+  r = Run({"apply", "--json", settings, a, b});
+  EXPECT_NE(r.Out.find("\"changed\":true,\"changes\":[{"), std::string::npos) << r.Out;
+  r = Run({"copy", "--json", a, b});
+  EXPECT_EQ(r.Out, "{\"file\":\"" + b + "\",\"changed\":false,\"changes\":[]}\n");
+  r = Run({"factory", "--json", "-n", a});
+  EXPECT_NE(r.Out.find("\"other_bytes\":true}\n"), std::string::npos) << r.Out;
+  r = Run({"set", "--json", b, "snow-checking=on"});
+  EXPECT_EQ(r.Out, "{\"file\":\"" + b +
+                       "\",\"changed\":true,\"changes\":[{\"key\":\"snow-checking\",\"old\":false,\"new\":true}]}\n");
+
+  config::ConfigRecord odd = testdata::DistinctRecord();
+  odd.At(f::TextFg) = 16;
+  odd.At(f::SnowChecking) = 2;
+  const std::string c = Editor("C\xFF.EXE", odd);
+  r = Run({"check", "--json", c});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, "{\"file\":\"" + dir.File("C\xEF\xBF\xBD.EXE\",\"file_bytes\":\"") + vokconf::Base64(c) +
+                       "\",\"record_at\":3846,\"length\":4096,\"from_end\":250,\"odd\":[{\"key\":\"text.foreground\","
+                       "\"byte\":16,\"why\":\"beyond 15\"},{\"key\":\"snow-checking\",\"byte\":2,\"why\":\"neither 0 "
+                       "nor 1 (shown as on)\"}]}\n");
+  r = Run({"diff", "--json", a, c});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out.rfind("{\"a\":\"" + a + "\",\"b\":\"", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out.find("\",\"differ\":true,\"differences\":[{\"key\":\"text.foreground\",\"a\":200,\"b\":16},"),
+            std::string::npos)
+      << r.Out;
+  r = Run({"diff", "--json", a, none});
+  EXPECT_EQ(r.Out, "{\"b\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+}
+
+struct ExitCase {
+  const char* Name;
+  std::vector<std::string> Args;  // FILE stands for a file that changes, HELD for one that does not
+  int Code;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.Name; }
+
+const ExitCase kExits[] = {
+    {"changed", {"set", "--exit-changed", "FILE", "alpha-filter=on"}, 10},
+    {"held", {"set", "--exit-changed", "HELD", "alpha-filter=on"}, 0},
+    {"would_change", {"apply", "--exit-changed", "-n", "SETTINGS", "HELD", "FILE"}, 10},
+    {"unasked", {"apply", "SETTINGS", "FILE"}, 0},
+    {"failure_wins", {"factory", "--exit-changed", "FILE", "NONE"}, 4},
+    {"copy", {"copy", "--exit-changed", "--json", "HELD", "FILE"}, 10},
+    {"reset", {"reset", "--exit-changed", "alpha-filter", "--", "HELD", "FILE"}, 10},
+    {"reset_held", {"reset", "--exit-changed", "FILE", "alpha-filter"}, 0},
+};
+
+class ExitChanged : public VokconfTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitChanged, HasACodeOfItsOwn) {
+  const std::string file = Editor("FILE.EXE"), held = Editor("HELD.EXE");
+  ASSERT_EQ(Run({"set", held, "alpha-filter=on"}).Code, 0);
+  const std::map<std::string, std::string> names = {
+      {"FILE", file}, {"HELD", held}, {"NONE", dir.File("NONE")}, {"SETTINGS", Text("s.toml", "alpha-filter = 1\n")}};
+  std::vector<std::string> args = GetParam().Args;
+  for (std::string& a : args)
+    if (const auto it = names.find(a); it != names.end()) a = it->second;
+  const Result r = Run(args);
+  EXPECT_EQ(r.Code, GetParam().Code) << r.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitChanged, ::testing::ValuesIn(kExits),
+                         [](const ::testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.Name); });
+
+// What show prints, in either form, apply takes back: B ends with A's
+// settings, bytes beyond the lists too.
+TEST_F(VokconfTest, ShowThenApplyIsACopy) {
+  config::ConfigRecord x = testdata::DistinctRecord();
+  x.At(f::TextFg) = 200;
+  x.At(f::RulerBg) = 8;
+  x.At(f::OverallBackground) = 255;
+  x.At(f::GroupedHex) = 2;
+  const std::string a = Editor("A.EXE", x);
+  const std::string line = Run({"show", "--json", a}).Out;
+  const size_t at = line.find("\"settings\":");
+  ASSERT_NE(at, std::string::npos);
+  const std::string object = line.substr(at + 11, line.size() - at - 13);  // as jq .settings gives it
+  for (const std::string& text : {Run({"show", a}).Out, line, object}) {
+    SCOPED_TRACE(text);
+    const std::string b = Editor("B.EXE");
+    const Result r = Run({"apply", "-", b}, text);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(Run({"diff", a, b}).Code, 0);
+    for (const auto& field : {f::TextFg, f::RulerBg, f::OverallBackground})
+      EXPECT_EQ(RecordOf(b).At(field), x.At(field));
+  }
+  const Result empty = Run({"apply", "-", a}, "");
+  EXPECT_EQ(empty.Code, 65);
+  EXPECT_EQ(empty.Err, "vokconf: (standard input): holds no setting (did the command that wrote it fail?)\n");
+}
+
+// A stream that takes nothing, and a reader that has gone.
+class Refusing : public std::streambuf {
+ public:
+  int Tries = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    ++Tries;
+    return 0;
+  }
+  int_type overflow(int_type) override {
+    ++Tries;
+    return traits_type::eof();
+  }
+};
+
+TEST_F(VokconfTest, AReaderGoneStopsAReadingCommandAtOnceButNotAChangingOne) {
+  std::vector<std::string> files;
+  for (const char* n : {"A.EXE", "B.EXE", "C.EXE"}) files.push_back(Editor(n));
+  const auto run = [&](std::vector<std::string> args, bool (*gone)(), int& tries, std::string& err) {
+    args.insert(args.end(), files.begin(), files.end());
+    Refusing out;
+    std::ostream outStream(&out);
+    std::ostringstream errStream;
+    std::istringstream in;
+    const int code = vokconf::Run(args, {in, outStream, errStream, true, gone});
+    tries = out.Tries;
+    err = errStream.str();
+    return code;
+  };
+  bool (*gone)() = [] { return true; };
+  bool (*full)() = [] { return false; };
+  int tries = 0;
+  std::string err;
+  for (const auto& command : std::vector<std::vector<std::string>>{{"show", "--json"}, {"check"}}) {
+    EXPECT_EQ(run(command, gone, tries, err), 141) << command[0];
+    EXPECT_EQ(tries, 1) << "nothing read after the first line failed";
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run(command, full, tries, err), 74) << "a full disk is a fault to report";
+    EXPECT_EQ(err, "vokconf: standard output: cannot be written\n");
+  }
+  EXPECT_EQ(run({"set", "-n", files[0], "alpha-filter=on", "--"}, gone, tries, err), 64) << "set takes one file";
+  EXPECT_EQ(run({"factory"}, gone, tries, err), 74);
+  EXPECT_EQ(err, "vokconf: standard output: cannot be written\n");
+  for (const std::string& file : files)
+    EXPECT_EQ(RecordOf(file), config::FactoryRestored(testdata::DistinctRecord(), config::CompiledInRecord()))
+        << "every file done";
+}
+
+bool TermHeld() {
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, SIGTERM) == 1;
+}
+
+// What is out when each piece is flushed: a kill between two files, or
+// between a file's save and its line, leaves no changed file without its
+// line.
+class Flushes : public std::streambuf {
+ public:
+  explicit Flushes(std::function<int()> changed) : changed_(std::move(changed)) {}
+  struct Flush {
+    std::string Text;
+    int Changed;  // files changed by then
+    bool Held;    // whether a kill would wait
+  };
+  std::vector<Flush> Seen;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) pending_ += traits_type::to_char_type(c);
+    return c;
+  }
+  int sync() override {
+    if (!pending_.empty()) Seen.push_back({std::exchange(pending_, {}), changed_(), TermHeld()});
+    return 0;
+  }
+
+ private:
+  std::function<int()> changed_;
+  std::string pending_;
+};
+
+TEST_F(VokconfTest, EachChangedFileHasItsLineOutBeforeTheNextIsTouched) {
+  std::vector<std::string> files(5);
+  for (size_t i = 0; i < files.size(); ++i) files[i] = Editor("F" + std::to_string(i) + ".EXE");
+  const config::ConfigRecord original = testdata::DistinctRecord();
+  Flushes out([&] {
+    int n = 0;
+    for (const std::string& file : files) n += RecordOf(file) != original ? 1 : 0;
+    return n;
+  });
+  std::ostream outStream(&out);
+  std::ostringstream err;
+  std::istringstream in;
+  std::vector<std::string> args = {"factory"};
+  args.insert(args.end(), files.begin(), files.end());
+  ASSERT_EQ(vokconf::Run(args, {in, outStream, err, true}), 0) << err.str();
+  ASSERT_EQ(out.Seen.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(out.Seen[i].Text.rfind(files[i] + ": ", 0), 0u) << out.Seen[i].Text;
+    EXPECT_EQ(out.Seen[i].Changed, static_cast<int>(i) + 1) << "the line of file " << i;
+    EXPECT_TRUE(out.Seen[i].Held) << "a kill after the save waits for the line";
+  }
+  EXPECT_FALSE(TermHeld());
+}
+
+// A pipe keeps a write of up to PIPE_BUF bytes whole: a file's lines go in
+// one write when they fit, else a line at a time, so that each line at
+// least stays whole.
+TEST_F(VokconfTest, AFilesLinesGoInOneWriteUnlessBeyondWhatAPipeKeepsWhole) {
+  std::string sub = dir.Path();
+  for (int i = 0; i < 8; ++i) {
+    sub += "/" + std::string(200, static_cast<char>('a' + i));
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  }
+  config::ConfigRecord odd = testdata::DistinctRecord();
+  odd.At(f::TextFg) = 16;
+  odd.At(f::SnowChecking) = 2;
+  const std::string shortPath = dir.Path() + "/ODD.EXE", longPath = sub + "/ODD.EXE";
+  for (const std::string& path : {shortPath, longPath}) {
+    SCOPED_TRACE(path.size());
+    ASSERT_TRUE(testdata::WriteFile(path, testdata::EditorFileWithRecord(kSize, kAt, odd)));
+    Writes out, err;
+    std::ostream outStream(&out), errStream(&err);
+    std::istringstream in;
+    EXPECT_EQ(vokconf::Run({"check", path}, {in, outStream, errStream, true}), 1);
+    std::string all;
+    for (const std::string& w : out.Seen) all += w;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 3);
+    if (path == shortPath) {
+      EXPECT_EQ(out.Seen.size(), 1u) << "three short lines, one write";
+      continue;
+    }
+    ASSERT_EQ(out.Seen.size(), 3u);
+    for (const std::string& line : out.Seen) {
+      EXPECT_EQ(line.rfind(path + ": ", 0), 0u);
+      EXPECT_EQ(line.find('\n'), line.size() - 1);
+    }
+  }
+}
+
+struct WordsCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Err;  // the whole of standard error
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.Name; }
+
+const WordsCase kWords[] = {
+    {"top_option", {"--bogus"}, "vokconf: unknown option '--bogus'\nRun 'vokconf --help' for usage.\n"},
+    {"top_option_near",
+     {"--verison"},
+     "vokconf: unknown option '--verison' (did you mean --version?)\nRun 'vokconf --help' for usage.\n"},
+    {"command_near",
+     {"shwo", "A"},
+     "vokconf: unknown command 'shwo' (did you mean show?)\nRun 'vokconf --help' for usage.\n"},
+    {"command_option",
+     {"show", "--bogus"},
+     "vokconf: unknown option '--bogus' for show\nRun 'vokconf show --help' for usage.\n"},
+    {"command_option_near",
+     {"apply", "--dryrun", "s", "A"},
+     "vokconf: unknown option '--dryrun' for apply (did you mean --dry-run?)\nRun 'vokconf apply --help' for usage.\n"},
+    {"flag_value",
+     {"factory", "--json=yes", "A"},
+     "vokconf: the option --json takes no value, as in '--json=yes'\nRun 'vokconf factory --help' for usage.\n"},
+    {"too_few",
+     {"diff", "A"},
+     "vokconf: diff: too few arguments; usage: vokconf diff [--json] A B\nRun 'vokconf diff --help' for usage.\n"},
+    {"too_many",
+     {"diff", "A", "B", "C"},
+     "vokconf: diff: too many arguments; usage: vokconf diff [--json] A B\nRun 'vokconf diff --help' for usage.\n"},
+    {"none_for_a_list",
+     {"factory"},
+     "vokconf: factory: too few arguments; usage: vokconf factory [--dry-run] [--json] [--exit-changed] FILE...\n"
+     "Run 'vokconf factory --help' for usage.\n"},
+    {"get_key_near",
+     {"get", "A", "text.forground"},
+     "vokconf: unknown setting 'text.forground' (did you mean text.foreground?); 'vokconf keys' lists them\n"},
+};
+
+class CommandLineWords : public VokconfTest, public ::testing::WithParamInterface<WordsCase> {};
+
+TEST_P(CommandLineWords, AreTheProgramsOwn) {
+  const Result r = Run(GetParam().Args);
+  EXPECT_EQ(r.Code, 64);
+  EXPECT_EQ(r.Err, GetParam().Err);
+  EXPECT_EQ(r.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineWords, ::testing::ValuesIn(kWords),
+                         [](const ::testing::TestParamInfo<WordsCase>& p) { return std::string(p.param.Name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "json.h"
 #include "settings_text.h"
 #include "testdata.h"
 
@@ -17,28 +18,24 @@ config::ConfigRecord RandomRecord(std::mt19937& rng) {
   return r;
 }
 
-// Colours within their lists (what a settings file may name), options any byte.
-config::ConfigRecord RandomSettable(std::mt19937& rng) {
-  config::ConfigRecord r = RandomRecord(rng);
-  for (const config::Setting& s : config::Settings)
-    if (s.Type != config::Kind::Flag) r.At(s.At) = static_cast<uint8_t>(r.At(s.At) % (config::MaxColour(s.Type) + 1));
-  return r;
-}
-
 bool IsSettingByte(size_t offset) {
   for (const config::Setting& s : config::Settings)
     if (s.At.Offset == offset) return true;
   return false;
 }
 
+// What show prints, in either form, apply takes back: colour bytes beyond
+// their lists too.
 TEST(SettingsText, RoundTripCarriesExactlyTheSettings) {
   std::mt19937 rng(20261224);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 600; ++round) {
     SCOPED_TRACE(round);
-    const config::ConfigRecord x = RandomSettable(rng);
+    const config::ConfigRecord x = RandomRecord(rng);
     config::ConfigRecord y = RandomRecord(rng);
     const config::ConfigRecord before = y;
-    const auto parsed = ParseSettingsFile(vokconf::TomlText(x, "X.EXE"), "x.toml");
+    const std::string text = round % 2 == 0 ? vokconf::TomlText(x, "X.EXE")
+                                            : vokconf::JsonLine(x, vokconf::JsonNameMembers("file", "X\xFF.EXE"));
+    const auto parsed = ParseSettingsFile(text, "x.toml");
     ASSERT_EQ(parsed.Error, "");
     ASSERT_EQ(parsed.Values.size(), config::SettingCount);
     vokconf::Apply(parsed.Values, y);
@@ -89,7 +86,7 @@ TEST(SettingsText, ShowsValuesAsTheMenusDo) {
 TEST(SettingsText, JsonIsOneLineWithKeysNested) {
   config::ConfigRecord r = config::CompiledInRecord();
   r.At(f::TextFg) = 200;
-  const std::string line = vokconf::JsonLine(r, "a \"b\"\\c.EXE");
+  const std::string line = vokconf::JsonLine(r, vokconf::JsonNameMembers("file", "a \"b\"\\c.EXE"));
   EXPECT_EQ(line.find('\n'), line.size() - 1);
   EXPECT_EQ(line.rfind("{\"file\":\"a \\\"b\\\"\\\\c.EXE\",\"settings\":{", 0), 0u) << line;
   EXPECT_NE(line.find("\"ruler\":{\"background\":\"Black\",\"foreground\":\"Cyan\"}"), std::string::npos);
@@ -98,6 +95,46 @@ TEST(SettingsText, JsonIsOneLineWithKeysNested) {
   EXPECT_NE(line.find("\"reuse-find-strings\":true"), std::string::npos);
   EXPECT_EQ(line.substr(line.size() - 3), "}}\n");
 }
+
+struct NameCase {
+  const char* Name;
+  std::string Bytes, Members;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.Name; }
+
+// Every name comes out exactly: in "file" when it is UTF-8, and in
+// "file_bytes" beside a "file" with U+FFFD for each stray byte when not.
+const NameCase kNames[] = {
+    {"plain", "VOK.EXE", R"("file":"VOK.EXE")"},
+    {"newline_tab_esc", "a\nb\tc\x1b[0m", R"("file":"a\nb\tc\u001b[0m")"},
+    {"del_and_c1", "a\x7f\xc2\x85", R"("file":"a\u007f\u0085")"},
+    {"quotes_backslash", "\"x\\y\"", R"("file":"\"x\\y\"")"},
+    {"line_separators", "a\xe2\x80\xa8\xe2\x80\xa9", R"("file":"a\u2028\u2029")"},
+    {"letters",
+     "Gr\xc3\xa9"
+     "ce \xe6\x97\xa5\xf0\x9f\x98\x80",
+     "\"file\":\"Gr\xc3\xa9"
+     "ce \xe6\x97\xa5\xf0\x9f\x98\x80\""},
+    {"latin1",
+     "Gr\xe9"
+     "ce",
+     "\"file\":\"Gr\xef\xbf\xbd"
+     "ce\",\"file_bytes\":\"R3LpY2U=\""},
+    {"lone_continuation", "\x80", "\"file\":\"\xef\xbf\xbd\",\"file_bytes\":\"gA==\""},
+    {"surrogate", "\xed\xa0\x80", "\"file\":\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\",\"file_bytes\":\"7aCA\""},
+    {"cut_sequence", "a\xe6\x97\n", "\"file\":\"a\xef\xbf\xbd\xef\xbf\xbd\\n\",\"file_bytes\":\"YeaXCg==\""},
+    {"invalid_with_control", "\xff\x01", "\"file\":\"\xef\xbf\xbd\\u0001\",\"file_bytes\":\"/wE=\""},
+};
+
+class JsonNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(JsonNames, CarryTheNameExactly) {
+  EXPECT_EQ(vokconf::JsonNameMembers("file", GetParam().Bytes), GetParam().Members);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonNames, ::testing::ValuesIn(kNames),
+                         [](const ::testing::TestParamInfo<NameCase>& p) { return std::string(p.param.Name); });
 
 struct FileCase {
   const char* Name;
@@ -110,23 +147,63 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.Name; }
 const FileCase kFiles[] = {
     {"subset", "# mine\nruler.foreground = \"light-gray\"\nalpha-filter = \"on\"\n", ""},
     {"tables", "[ruler]\nforeground = 7\nbackground = \"LIGHT_GRAY\"\n[text]\nforeground = 15\n", ""},
-    {"empty", "", ""},
+    {"empty", "", "s.toml: holds no setting"},
+    {"only_comments", "# nothing\n\n", "s.toml: holds no setting"},
+    {"raw_bytes", "text.foreground = 200\nruler.background = \"255\"\noverall-background = 8\n", ""},
     {"not_toml", "ruler.foreground = \"Red\"\nthis is not toml\n", "s.toml:2:"},
-    {"unterminated", "text.foreground = \"Red\n", "s.toml:1:"},
+    {"unterminated", "text.foreground = \"Red\n", "s.toml:1:23: not a TOML settings file: a string not closed"},
     {"unknown_key", "ruler.foreground = 1\n\nruler.fg = 2\n", "s.toml:3: unknown setting 'ruler.fg'"},
     {"unknown_table", "[rulers]\nforeground = 1\n", "s.toml:2: unknown setting 'rulers.foreground'"},
     {"key_too_deep", "alpha-filter.x = true\n", "s.toml:1: unknown setting 'alpha-filter.x'"},
     {"bad_name", "ruler.foreground = \"Purple\"\n", "s.toml:1: bad value \"Purple\" for ruler.foreground"},
-    {"fg_number_high", "ruler.foreground = 16\n", "s.toml:1: bad value 16 for ruler.foreground"},
+    {"beyond_a_byte", "ruler.foreground = 256\n", "s.toml:1: bad value 256 for ruler.foreground"},
     {"unknown_bare_key", "x = 1\n", "s.toml:1: unknown setting 'x'"},
     {"bg_out_of_list", "text.background = \"White\"\n", "s.toml:1: bad value \"White\" for text.background"},
-    {"overall_high", "overall-background = 8\n", "s.toml:1: bad value 8 for overall-background"},
+    {"background_beyond_a_byte", "overall-background = \"1000\"\n", "s.toml:1: bad value \"1000\""},
     {"negative", "text.foreground = -1\n", "s.toml:1: bad value -1"},
     {"flag_two", "grouped-hex = 2\n", "s.toml:1: bad value 2 for grouped-hex"},
     {"flag_word", "grouped-hex = \"maybe\"\n", "bad value \"maybe\" for grouped-hex"},
     {"colour_bool", "text.foreground = true\n", "s.toml:1: bad value true"},
     {"first_error_by_line", "zzz = 1\naaa = 2\n", "s.toml:1: unknown setting 'zzz'"},
-    {"letters_in_comments", "\xEF\xBB\xBF# R\xC3\xA9glages de Jos\xE9\ntext.foreground = 1 # \xCB\xB1\n", ""},
+    {"letters_in_comments", "\xEF\xBB\xBF# R\xC3\xA9glages de Jos\xC3\xA9\ntext.foreground = 1 # \xCB\xB1\n", ""},
+    {"latin1_in_a_comment", "text.foreground = 1\n# Jos\xE9\n", "s.toml:2: not UTF-8 at column 6 (byte 0xE9)"},
+    {"lone_continuation", "# \x80\ntext.foreground = 1\n", "s.toml:1: not UTF-8 at column 3"},
+    {"encoded_surrogate", "text.foreground = 1 # \xED\xA0\x80\n", "s.toml:1: not UTF-8 at column 23"},
+    {"overlong_slash", "text.foreground = 1 # \xC0\xAF\n", "s.toml:1: not UTF-8"},
+    {"quoted_dotted_key", "\"text.foreground\" = \"red\"\n",
+     "s.toml:1: unknown setting '\"text.foreground\"': a key in quotes is one name"},
+    {"quoted_beside_real", "text.foreground = \"red\"\n\"text.foreground\" = \"blue\"\n", "s.toml:2: unknown setting"},
+    {"quoted_in_a_table", "[text]\n\"background.x\" = 1\n", "s.toml:2: unknown setting 'text.\"background.x\"'"},
+    {"quoted_plain_parts", "\"text\".\"foreground\" = 1\n", ""},
+    {"bare_on", "alpha-filter = on\n", "s.toml:1:16: not a TOML settings file: a bare on; write \"on\" or true"},
+    {"bare_colour", "text.foreground = Light Gray\n", "a bare word; write it in double quotes, \"Light Gray\""},
+    {"misspelt_key", "text.forground = 1\n", "unknown setting 'text.forground' (did you mean text.foreground?)"},
+    {"misspelt_colour", "text.foreground = \"Yelow\"\n", "(did you mean Yellow?)"},
+    {"table_of_its_own", "[ruler]\nalpha-filter = true\n",
+     "s.toml:2: unknown setting 'ruler.alpha-filter': alpha-filter belongs in no table"},
+    {"given_twice", "text.foreground = 1\ntext.foreground = 2\n",
+     "s.toml:2:19: not a TOML settings file: "
+     "'text.foreground' is given twice"},
+    {"table_and_value", "text.x = 1\ntext = 2\n", "s.toml:2:8: not a TOML settings file: 'text' is a table"},
+    {"no_equals", "text.foreground\n", "s.toml:1:16: not a TOML settings file: a key without = and a value"},
+    {"table_not_closed", "[ruler\n", "s.toml:1:7: not a TOML settings file: a [table] line not closed by ]"},
+    {"two_values", "text.foreground = 1 2\n", "s.toml:1:21: not a TOML settings file: more on the line after"},
+    {"whole_key_in_a_table", "[text]\nruler.foreground = 1\n", "ruler.foreground belongs in no table"},
+    {"json_escapes", "{\"text\": {\"foreground\": \"Light\\u0020Gr\\u0061y\"}}", ""},
+    {"json_escapes_beyond_ascii", "{\"grouped-hex\": \"\\u00e9\\u65e5\\ud83d\\ude00\"}",
+     "bad value \"\\u00E9\\u65E5\\U0001F600\""},
+    {"json_half_a_pair", "{\"grouped-hex\": \"\\ud83d\"}", "a \\u escape of half a character"},
+    {"role_missing", "foreground = 1\n", "foreground belongs in a colour's table, as in [ruler]"},
+    {"json_nested", "{\"text\": {\"foreground\": 200},\n \"alpha-filter\": \"on\"}", ""},
+    {"json_dotted", "{\"text.foreground\": 1}", "s.toml:1: unknown setting '\"text.foreground\"'"},
+    {"json_line_of_show", "{\"file\":\"A\",\"file_bytes\":\"QQ==\",\"settings\":{\"grouped-hex\":true}}\n", ""},
+    {"json_empty", "  {}\n", "s.toml: holds no setting"},
+    {"json_unknown_key_line", "{\n\"grouped-hex\": true,\n\"hex\": 1}", "s.toml:3: unknown setting 'hex'"},
+    {"json_twice", "{\"grouped-hex\": true, \"grouped-hex\": false}", "s.toml:1: not a JSON settings object"},
+    {"json_fraction", "{\"text\": {\"foreground\": 1.5}}", "bad value 1.5"},
+    {"json_null", "{\"grouped-hex\": null}", "null is no value"},
+    {"json_after", "{\"grouped-hex\": true} x", "more after the settings object"},
+    {"json_not_utf8", "{\"grouped-hex\": \"\xFF\"}", "not UTF-8"},
     {"letter_where_blanks_go", "text.foreground = 1\n\xCB\xB1\n", "s.toml:2:"},
     {"letters_in_a_value",
      "text.foreground = \"R\xC3\xA9"
@@ -169,12 +246,13 @@ TEST(SettingsText, AKeyOfManyPartsIsRefusedNotACrash) {
 TEST(SettingsText, AMegabyteValueIsCutInTheMessage) {
   const std::string big(1 << 20, 'x');
   const std::string shown = "'" + std::string(64, 'x') + "...'";
-  EXPECT_EQ(ParseSettingsFile("text.foreground = \"" + big + "\"\n", "s").Error,
-            "s:1: bad value \"" + std::string(63, 'x') + "... for text.foreground: a colour name, or 0 to 15");
+  EXPECT_EQ(
+      ParseSettingsFile("text.foreground = \"" + big + "\"\n", "s").Error,
+      "s:1: bad value \"" + std::string(63, 'x') + "... for text.foreground: a colour name, or a number 0 to 255");
   EXPECT_EQ(ParseSettingsFile(big + " = 1\n", "s").Error, "s:1: unknown setting " + shown);
   EXPECT_EQ(vokconf::ParseAssignmentWord(big).Error, shown + " is not KEY=VALUE");
   EXPECT_EQ(vokconf::ParseAssignmentWord("text.foreground=" + big).Error,
-            "bad value " + shown + " for text.foreground: a colour name, or 0 to 15");
+            "bad value " + shown + " for text.foreground: a colour name, or a number 0 to 255");
 }
 
 TEST(SettingsText, TablesAndNamesGiveTheSameBytes) {

@@ -5,6 +5,7 @@
 #   vokconf_e2e.sh VOKCONF MKEDITOR BUILD-DIR
 set -u
 VOKCONF=$(realpath "$1") MKEDITOR=$(realpath "$2") BUILD=$(realpath "$3")
+HERE=$(dirname "$(realpath "$0")")
 WORK=$(mktemp -d /tmp/vokconf-e2e-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -136,25 +137,42 @@ cmp -s SAFE.EXE ORIGINAL.EXE && ok || bad "a refused command line wrote"
 # A name with control characters is shown with '?', never as a sequence.
 run show $'\e]2;TITLE\a.EXE'
 expect "control characters in names" [ "$code" -eq 4 -a "$err" = "vokconf: ?]2;TITLE?.EXE: No such file or directory" ]
-# A closed pipe ends the run without a kill by SIGPIPE.
-for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE"; done
-"$VOKCONF" show --json MANY*.EXE 2>/dev/null | head -c 10 >/dev/null
+# A reader gone: a command that only reads ends at once and quietly, as a
+# shell reports SIGPIPE; one that changes files finishes them all first.
+for i in $(seq 200); do cp ORIGINAL.EXE "MANY$i.EXE" && cp ORIGINAL.EXE "PIPED$i.EXE"; done
+# Each name 20 times: more output than a pipe holds, so that the reader is
+# gone before the last line, however the two are scheduled.
+many=() piped=()
+for _ in $(seq 20); do many+=(MANY*.EXE) piped+=(PIPED*.EXE); done
+for cmd in "show --json" "check" "check --json"; do
+  # shellcheck disable=SC2086 # the command and its option
+  "$VOKCONF" $cmd "${many[@]}" 2>.err | head -c 10 >/dev/null
+  rc=${PIPESTATUS[0]}
+  expect "$cmd into a closed pipe: 141 ($rc), nothing said" [ "$rc" -eq 141 -a ! -s .err ]
+done
+printf 'grouped-hex = true\n' >piped.toml
+"$VOKCONF" apply --json piped.toml "${piped[@]}" 2>.err | head -c 10 >/dev/null
 rc=${PIPESTATUS[0]}
-expect "closed pipe: an exit code, not a signal ($rc)" [ "$rc" -lt 128 ]
+expect "apply into a closed pipe: 74 ($rc)" [ "$rc" -eq 74 -a "$(cat .err)" = "vokconf: standard output: cannot be written" ]
+expect "apply into a closed pipe: every file changed" [ "$("$VOKCONF" apply --dry-run piped.toml PIPED*.EXE | wc -l)" -eq 0 ]
 # A kill while files are being saved: the save under way still puts its
 # file's date back.
 mkdir KILLED
 for i in $(seq 1500); do cp -p ORIGINAL.EXE "KILLED/$i.EXE"; done
-moved=0
-for colour in red blue green; do
+# Nor is a changed file left without its line.
+moved=0 unreported=0
+for colour in Red Blue Green; do
   printf 'text.foreground = "%s"\n' "$colour" >killed.toml
-  "$VOKCONF" apply killed.toml KILLED/*.EXE >/dev/null &
+  "$VOKCONF" apply killed.toml KILLED/*.EXE >killed.out &
   sleep "0.0$((RANDOM % 9 + 1))"
   kill -TERM $! 2>/dev/null
   wait $!
   moved=$((moved + $(stat -c %y KILLED/*.EXE | grep -vc "^$(stat -c %y ORIGINAL.EXE)$")))
+  changed=$("$VOKCONF" show --json KILLED/*.EXE | grep -c "\"text\":{\"background\":\"Black\",\"foreground\":\"$colour\"}")
+  unreported=$((unreported + changed - $(wc -l <killed.out)))
 done
 expect "killed while saving: no date moved ($moved)" [ "$moved" -eq 0 ]
+expect "killed while saving: every changed file has its line ($unreported without)" [ "$unreported" -eq 0 ]
 # A file the user may not write is still shown, checked, compared and
 # copied from; only a change needs write access.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
@@ -217,6 +235,27 @@ printf 'alpha-filter = true\n' | "$VOKCONF" apply - LAST.EXE <&-
 expect "closed input: 65" [ $? -eq 65 ]
 run show --json MANY1.EXE MANY2.EXE
 expect "json: a line per file" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] && [[ $out == '{"file":"MANY1.EXE","settings":{'* ]] && ok || bad "json: $out"
+# Every command's JSON names each file exactly, odd bytes and all.
+if command -v python3 >/dev/null; then
+  python3 "$HERE/json_names.py" "$VOKCONF" "$MKEDITOR" "$WORK" && ok || bad "json names"
+fi
+# What show prints apply takes back, in both forms, bytes beyond the lists too.
+cp -p ORIGINAL.EXE ODD.EXE
+"$VOKCONF" set ODD.EXE text.foreground=200 overall-background=8 >/dev/null
+for form in toml json; do
+  cp -p ORIGINAL.EXE "COPY-$form.EXE"
+  if [ $form = toml ]; then
+    "$VOKCONF" show ODD.EXE | "$VOKCONF" apply - "COPY-$form.EXE" >/dev/null
+  elif command -v jq >/dev/null; then
+    "$VOKCONF" show --json ODD.EXE | jq .settings | "$VOKCONF" apply - "COPY-$form.EXE" >/dev/null
+  else
+    "$VOKCONF" show --json ODD.EXE | "$VOKCONF" apply - "COPY-$form.EXE" >/dev/null
+  fi
+  run diff ODD.EXE "COPY-$form.EXE"
+  expect "show | apply as $form: a copy ($out)" [ "$code" -eq 0 ]
+done
+"$VOKCONF" show NONE.EXE 2>/dev/null | "$VOKCONF" apply - LAST.EXE 2>/dev/null
+expect "a failed show into apply: 65" [ $? -eq 65 ]
 for args in --help --version "check --help"; do
   # shellcheck disable=SC2086 # the command and its option
   "$VOKCONF" $args >/dev/full 2>/dev/null
@@ -270,7 +309,7 @@ vokconf set text.foreground=red -- ORIG;ORIGINAL.EXE|
 vokconf get ORIGINAL.EXE snow;snow-checking|
 vokconf reset alpha-filter -- ORIG;ORIGINAL.EXE|
 vokconf reset --all ORIG;ORIGINAL.EXE|
-vokconf reset --;--dry-run|--all|--help|
+vokconf reset --;--dry-run|--json|--exit-changed|--all|--help|
 vokconf show --f;--factory|
 vokconf keys --;--json|--help|
 END

@@ -1,0 +1,341 @@
+#include "json.h"
+
+#include <set>
+
+namespace vokconf {
+
+size_t Utf8SequenceAt(std::string_view s, size_t at, uint32_t& code) {
+  const auto b0 = static_cast<unsigned char>(s[at]);
+  if (b0 < 0x80) {
+    code = b0;
+    return 1;
+  }
+  size_t length = 0;
+  uint32_t least = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, least = 0x80, code = b0 & 0x1Fu;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, least = 0x800, code = b0 & 0x0Fu;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, least = 0x10000, code = b0 & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > s.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[at + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (b & 0x3Fu);
+  }
+  // Overlong forms, surrogates and values beyond Unicode are no characters.
+  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  return length;
+}
+
+size_t FirstNonUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    // ASCII needs no decoding: most text is nothing else.
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t code = 0;
+    const size_t n = Utf8SequenceAt(s, i, code);
+    if (n == 0) return i;
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+
+void AppendEscape(std::string& out, uint32_t code) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += Hex[(code >> shift) & 0xF];
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      if (b == '"' || b == '\\') out += '\\';
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    uint32_t code = 0;
+    size_t n = Utf8SequenceAt(utf8, i, code);
+    if (n == 0) code = 0xFFFD, n = 1;  // a stray byte
+    if (code == '\n') {
+      out += "\\n";
+    } else if (code == '\t') {
+      out += "\\t";
+    } else if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x2028 || code == 0x2029) {
+      AppendEscape(out, code);
+    } else if (code == 0xFFFD) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(utf8.substr(i, n));
+    }
+    i += n;
+  }
+  out += '"';
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? Digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return out;
+}
+
+std::string JsonNameMembers(std::string_view key, std::string_view name) {
+  std::string out = "\"";
+  out += key;
+  out += "\":";
+  const bool exact = FirstNonUtf8(name) == std::string_view::npos;
+  AppendJsonString(out, name);  // a stray byte becomes U+FFFD
+  if (!exact) {
+    out += ",\"";
+    out += key;
+    out += "_bytes\":\"";
+    out += Base64(name);
+    out += '"';
+  }
+  return out;
+}
+
+namespace {
+
+// Deeper than any settings object: the rest is refused, not followed.
+constexpr int DeepestObject = 16;
+
+class JsonReader {
+ public:
+  explicit JsonReader(std::string_view text) : text_(text) {}
+
+  JsonLeaves Read() {
+    Blanks();
+    if (!Peek('{')) return Fail("a JSON settings text is one object");
+    if (!Object("", 0)) return std::move(result_);
+    Blanks();
+    if (at_ != text_.size()) return Fail("more after the settings object");
+    TakeLine();
+    return std::move(result_);
+  }
+
+ private:
+  JsonLeaves Fail(const std::string& why) {
+    Failed(why);
+    return std::move(result_);
+  }
+  bool Failed(const std::string& why) {
+    if (result_.Error.empty()) result_.Error = std::to_string(line_) + ": not a JSON settings object: " + why;
+    result_.Leaves.clear();
+    return false;
+  }
+
+  // A line of show --json: its settings, not its file's name.
+  void TakeLine() {
+    bool line = false;
+    for (const JsonLeaf& l : result_.Leaves) line = line || l.Name.rfind("settings.", 0) == 0;
+    if (!line) return;
+    std::vector<JsonLeaf> kept;
+    for (JsonLeaf& l : result_.Leaves) {
+      if (l.Name == "file" || l.Name == "file_bytes") continue;
+      if (l.Name.rfind("settings.", 0) == 0) l.Name.erase(0, 9);
+      kept.push_back(std::move(l));
+    }
+    result_.Leaves = std::move(kept);
+  }
+
+  bool Peek(char c) const { return at_ < text_.size() && text_[at_] == c; }
+  void Blanks() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+      if (text_[at_] == '\n') ++line_;
+      ++at_;
+    }
+  }
+  bool Expect(char c, const char* what) {
+    Blanks();
+    if (!Peek(c)) return Failed(std::string("expected ") + what);
+    ++at_;
+    return true;
+  }
+
+  bool Object(const std::string& prefix, int depth) {
+    if (depth > DeepestObject) return Failed("objects nested too deep");
+    ++at_;  // the '{'
+    std::set<std::string> seen;
+    Blanks();
+    if (Peek('}')) {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      Blanks();
+      std::string key;
+      if (!Peek('"')) return Failed("expected a key in double quotes");
+      if (!String(key)) return false;
+      if (!seen.insert(key).second) return Failed("the key \"" + key + "\" is given twice");
+      if (!Expect(':', "':' after a key")) return false;
+      Blanks();
+      // A key holding a dot is one name, as in TOML: kept apart in quotes.
+      const std::string part = key.find('.') == std::string::npos ? key : "\"" + key + "\"";
+      if (!Value(prefix.empty() ? part : prefix + "." + part, depth)) return false;
+      Blanks();
+      if (Peek(',')) {
+        ++at_;
+        continue;
+      }
+      return Expect('}', "',' or '}'");
+    }
+  }
+
+  bool Value(const std::string& name, int depth) {
+    const size_t line = line_;
+    if (Peek('{')) return Object(name, depth + 1);
+    std::unique_ptr<toml::node> value;
+    if (Peek('"')) {
+      std::string s;
+      if (!String(s)) return false;
+      value = std::make_unique<toml::value<std::string>>(std::move(s));
+    } else if (Word("true")) {
+      value = std::make_unique<toml::value<bool>>(true);
+    } else if (Word("false")) {
+      value = std::make_unique<toml::value<bool>>(false);
+    } else if (Word("null")) {
+      return Failed("null is no value for " + name);
+    } else if (Peek('[')) {
+      return Failed("a list is no value for " + name);
+    } else if (!Number(value)) {
+      return Failed("expected a value for " + name);
+    }
+    result_.Leaves.push_back({name, line, std::move(value)});
+    return true;
+  }
+
+  bool Word(std::string_view w) {
+    if (text_.substr(at_, w.size()) != w) return false;
+    at_ += w.size();
+    return true;
+  }
+
+  bool Number(std::unique_ptr<toml::node>& value) {
+    const size_t start = at_;
+    if (Peek('-')) ++at_;
+    const size_t digits = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    if (at_ == digits || (text_[digits] == '0' && at_ - digits > 1)) return false;
+    bool whole = true;
+    if (Peek('.')) {
+      whole = false;
+      const size_t fraction = ++at_;
+      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+      if (at_ == fraction) return false;
+    }
+    if (Peek('e') || Peek('E')) {
+      whole = false;
+      ++at_;
+      if (Peek('+') || Peek('-')) ++at_;
+      const size_t exponent = at_;
+      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+      if (at_ == exponent) return false;
+    }
+    const std::string number(text_.substr(start, at_ - start));
+    // A whole number of more digits than any byte needs is a bad value all
+    // the same; it is kept as a fraction so that nothing overflows.
+    if (whole && at_ - digits <= 18)
+      value = std::make_unique<toml::value<int64_t>>(std::stoll(number));
+    else
+      value = std::make_unique<toml::value<double>>(std::strtod(number.c_str(), nullptr));
+    return true;
+  }
+
+  bool Hex4(uint32_t& code) {
+    if (at_ + 4 > text_.size()) return Failed("a \\u escape needs four hexadecimal digits");
+    code = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      const char c = text_[at_++];
+      const uint32_t digit = c >= '0' && c <= '9'   ? static_cast<uint32_t>(c - '0')
+                             : c >= 'a' && c <= 'f' ? static_cast<uint32_t>(c - 'a' + 10)
+                             : c >= 'A' && c <= 'F' ? static_cast<uint32_t>(c - 'A' + 10)
+                                                    : 16;
+      if (digit == 16) return Failed("a \\u escape needs four hexadecimal digits");
+      code = code * 16 + digit;
+    }
+    return true;
+  }
+
+  // A code point as UTF-8: a lead byte saying how many follow, then six bits
+  // a byte.
+  static void AppendUtf8(std::string& out, uint32_t code) {
+    static constexpr unsigned Lead[] = {0x00, 0xC0, 0xE0, 0xF0};
+    const unsigned following = code < 0x80 ? 0 : code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    out += static_cast<char>(Lead[following] | (code >> (6 * following)));
+    for (unsigned k = following; k-- > 0;) out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
+  }
+
+  bool String(std::string& out) {
+    ++at_;  // the opening quote
+    for (;;) {
+      if (at_ >= text_.size()) return Failed("a string is not closed");
+      const char c = text_[at_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return Failed("a control character inside a string");
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (at_ >= text_.size()) return Failed("a string is not closed");
+      const char e = text_[at_++];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          uint32_t code = 0;
+          if (!Hex4(code)) return false;
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            uint32_t low = 0;
+            if (!Word("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF)
+              return Failed("a \\u escape of half a character");
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            return Failed("a \\u escape of half a character");
+          }
+          AppendUtf8(out, code);
+          break;
+        }
+        default: return Failed(std::string("an unknown escape \\") + e);
+      }
+    }
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  size_t line_ = 1;
+  JsonLeaves result_;
+};
+
+}  // namespace
+
+JsonLeaves ParseJsonSettings(std::string_view text) { return JsonReader(text).Read(); }
+
+}  // namespace vokconf
