@@ -455,8 +455,9 @@ bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::
   for (const std::string& w : words) {
     const config::Setting* s = config::FindSetting(w);
     if (s == nullptr) {
-      std::vector<std::string_view> names;
-      for (const config::Setting& k : config::Settings) names.push_back(k.Name);
+      std::vector<std::string_view> names(config::Settings.size());
+      std::transform(config::Settings.begin(), config::Settings.end(), names.begin(),
+                     [](const config::Setting& k) { return k.Name; });
       io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) + "'" + DidYouMean(w, names) +
                     "; 'vokconf keys' lists them\n";
       return false;
