@@ -93,7 +93,7 @@ expect "no match changes no VOK.EXE" [ "$(stamp VOK.EXE)" = "$before" ]
 # The provisioning snippet of the man page and the README: 0 on a change and
 # on the re-run that changes nothing.
 cp -p ORIGINAL.EXE SITE.EXE
-snippet() { bash -c 'changes=$("$1" apply "$2" SITE.EXE) || exit; if [ -n "$changes" ]; then echo "changed: $changes"; fi; exit 0' _ "$VOKCONF" wanted.toml >/dev/null 2>&1; }
+snippet() { bash -c 'changes=$("$1" apply "$2" SITE.EXE) || exit; if [ -n "$changes" ]; then echo "changed: $changes"; fi' _ "$VOKCONF" wanted.toml >/dev/null 2>&1; }
 snippet
 expect "snippet, a change: 0" [ $? -eq 0 ]
 snippet
