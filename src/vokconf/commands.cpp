@@ -676,8 +676,16 @@ int Run(const std::vector<std::string>& args, Streams io) {
     for (const std::string& w : words) {
       Parsed p = ParseAssignmentWord(w);
       if (!p.Error.empty()) {
-        // "set A.EXE B.EXE k=v" meant several files.
-        if (!manyFiles && w.find('=') == std::string::npos) p.Error += "; several files: set KEY=VALUE... -- FILE...";
+        // "set A.EXE B.EXE k=v" meant several files; "set bad.key=v -- A.EXE"
+        // was read as the file "bad.key=v": its key is what went wrong.
+        if (!manyFiles && w.find('=') == std::string::npos) {
+          const Parsed first = ParseAssignmentWord(one);
+          const bool dashes = std::find(args.begin(), args.end(), "--") != args.end();
+          if (dashes && one.find('=') != std::string::npos && !first.Error.empty())
+            p.Error = first.Error;
+          else
+            p.Error += "; several files: set KEY=VALUE... -- FILE...";
+        }
         return usageFault(p.Error, "set ");
       }
       wanted.insert(wanted.end(), p.Values.begin(), p.Values.end());
