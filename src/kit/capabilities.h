@@ -17,11 +17,25 @@ struct Capabilities {
   std::string MouseKey;           // kmous: how mouse reports begin
   std::string MouseOff;           // XM with 0, ready to send; empty without XM
   std::string LineDrawing;        // acsc: line letter, the terminal's character, ...
+  std::string MouseOn;            // XM with 1, ready to send; empty without XM
   // What gives the terminal back, as terminfo has them (padding and all).
   std::string KeypadOff;     // rmkx
   std::string PlainVideo;    // sgr0
   std::string NormalCursor;  // cnorm
   std::string NormalScreen;  // rmcup
+  // What the presenter draws with, as terminfo has them.
+  std::string CursorAddress, ColumnAddress, RowAddress;  // cup, hpa, vpa
+  std::string Right, Left, Up, Down;                     // cuf, cub, cuu, cud
+  std::string Right1, Left1, Up1, CarriageReturn, Home;  // cuf1, cub1, cuu1, cr, home
+  std::string ClearScreen, ClearToEnd;                   // clear, el
+  std::string Foreground, Background;                    // setaf, setab
+  std::string BoldOn, BlinkOn, ReverseOn;                // bold, blink, rev
+  std::string AcsOn, AcsOff, AcsEnable;                  // smacs, rmacs, enacs
+  std::string AltScreen, KeypadOn;                       // smcup, smkx
+  std::string CursorHidden, CursorVeryVisible;           // civis, cvvis
+  bool BackgroundErase = false;                          // bce
+  bool AutoMargin = false, EatNewline = false;           // am, xenl
+  int NoColourVideo = 0;                                 // ncv
 };
 
 // Whether mouse reports come as xterm's (normal or SGR): the only ones that

@@ -77,6 +77,12 @@ class Screen {
   int CursorX() const { return cursorX_; }
   int CursorY() const { return cursorY_; }
 
+  // Where a hidden cursor rests, for screen readers that follow it: the
+  // highlighted item's hot letter. 0, 0: nowhere in particular.
+  void SetFocus(int x, int y) { focusX_ = x, focusY_ = y; }
+  int FocusX() const { return focusX_; }
+  int FocusY() const { return focusY_; }
+
   // Push the covered cells (and the shadow's) and the cursor, then draw the
   // window. Returns false, drawing nothing, when the stack of 10 is full.
   bool OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int style);
@@ -99,6 +105,7 @@ class Screen {
   uint16_t videoSegment_;
   std::vector<Cell> cells_;
   int cursorX_ = 1, cursorY_ = 1, cursorStart_ = 6, cursorEnd_ = 7;
+  int focusX_ = 0, focusY_ = 0;
   std::vector<SavedWindow> windows_;
 };
 

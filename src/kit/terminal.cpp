@@ -1,6 +1,6 @@
 // Taking the terminal over and giving it back: at start, after a stop, at
 // the end, and (through the emergency restore) on a fatal signal.
-#include <poll.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -19,7 +19,41 @@ namespace {
 
 constexpr int EscapeDelayMs = 25;
 
+std::string FormatCap(const std::string& cap, int a, int b) {
+  if (cap.empty()) return "";
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? s : "";
+}
+
+// A stream for ncurses to write to that is no terminal and keeps nothing.
+// Its tty-mode requests then fail as on a file, and it leaves the modes to
+// us.
+FILE* DiscardingStream() {
+  if (FILE* f = std::fopen("/dev/null", "we")) return f;
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return nullptr;
+  close(p[0]);  // writes fail (SIGPIPE is ignored) and are dropped
+  return fdopen(p[1], "w");
+}
+
+// raw, noecho and nonl, as curses sets them.
+termios ProgramMode(termios t) {
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
 }  // namespace
+
+Terminal::Impl::~Impl() {
+  if (term) {
+    delscreen(term);
+    term = nullptr;
+  }
+  if (cursesOut) std::fclose(cursesOut);
+}
 
 void Terminal::Impl::Start() {
   try {
@@ -35,41 +69,40 @@ void Terminal::Impl::TakeOver() {
   if (term) return Resume();
   InstallSignalHandlers();
   haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
+  if (!cursesOut) cursesOut = DiscardingStream();
+  if (!cursesOut) throw TerminalRefused{};
   const char* type = std::getenv("TERM");
-  term = newterm(nullptr, stdout, stdin);
+  term = newterm(nullptr, cursesOut, stdin);
   if (!term) type = "ansi";  // an unknown TERM: most terminals speak ANSI
-  if (!term) term = newterm(type, stdout, stdin);
+  if (!term) term = newterm(type, cursesOut, stdin);
   if (!term) throw TerminalRefused{};
   set_term(term);
-  // The description newterm has read, so that it is read once. Until the
-  // first refresh newterm's output waits in its buffer: a terminal refused
-  // here has been sent nothing, and gets its modes back.
+  // The description newterm has read, so that it is read once. Nothing has
+  // reached the terminal: a terminal refused here has nothing to undo.
   caps = LoadedCapabilities(type);
   refusal = TerminalRefusal(caps);
   if (!refusal.empty()) {
     refusalReason =
         "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, such as vt100 or "
         "xterm-256color";
-    if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
     throw TerminalRefused{};
   }
 
   mode = ChooseColourMode(caps.Colours, NoColourSet());
-  if (mode != ColourMode::Monochrome && start_color() != OK) mode = ColourMode::Monochrome;
-  // Every cell names its colours; the terminal's own are for what lies
-  // outside the screen, and spare a colour change after each refresh.
-  if (mode != ColourMode::Monochrome) use_default_colors();
   glyphs = GlyphsFor(caps);
+  strings = PrepareStrings(caps, mode, FormatCap);
+  writer.emplace(strings, mode, caps.Blink, glyphs);
 
-  raw();  // Ctrl-C arrives as character 3, the break key
+  // ncurses' own tty requests fail on its stream; raw still tells its key
+  // reader not to wait for whole lines.
+  raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  // Eight-bit input comes with raw mode; meta(TRUE) would only send smm,
-  // a terminal mode that endwin never takes back.
   nodelay(stdscr, TRUE);  // the wait is ours, in poll
-  set_escdelay(EscapeDelayMs);
+  // ncurses has taken ESCDELAY from the environment; ours is short by default.
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(EscapeDelayMs);
   for (const ExtraSequence& e : ExtraSequences()) {
     const std::string bytes(e.Bytes);
     if (key_defined(bytes.c_str()) == 0) define_key(bytes.c_str(), e.Key);
@@ -79,51 +112,57 @@ void Terminal::Impl::TakeOver() {
                        BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
   if (mousemask(want, nullptr) != 0 && has_mouse()) {
     mouseinterval(0);  // presses and releases as they come, no click detection
+    mouseReports = !strings.MouseOn.empty();
     motion = XtermMouse(caps);
-    // ncurses has sent its own mouse request, which would cancel this one.
-    if (motion) Send(MotionOn);
   }
 
+  // Eight-bit input comes with raw mode.
+  programMode = ProgramMode(shellMode);
   emergency = EmergencyRestoreBytes(caps, motion);
-  active = true;
-  ArmEmergencyRestore();
-  UpdateSize();
+  Resume();
+}
+
+std::string Terminal::Impl::TakeOverBytes() const {
+  std::string s = strings.Smcup + strings.Enacs + strings.Smkx;
+  // The mouse request resets the mouse mode: any-motion follows it.
+  if (mouseReports) s += strings.MouseOn;
+  if (motion) s += MotionOn;
+  return s;
 }
 
 void Terminal::Impl::ArmEmergencyRestore() { SetEmergencyRestore(emergency, haveShellMode ? &shellMode : nullptr); }
 
 void Terminal::Impl::Resume() {
+  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &programMode);
   active = true;
-  // ncurses repaints in full on its first refresh after endwin, sending its
-  // modes first, its mouse request among them, which cancels ours. A blank
-  // first frame lets ours follow before the real one.
-  erase();
-  refresh();
-  if (motion) Send(MotionOn);
   ArmEmergencyRestore();
+  // Sent with the first frame, in its write.
+  out = TakeOverBytes();
   UpdateSize();
 }
 
 void Terminal::Impl::Continue() {
-  // The stop gave the terminal back behind ncurses' back: let it give the
-  // terminal back too, so that it takes it over again in full.
+  // The stop gave the terminal back: it is taken again in full.
   ClearEmergencyRestore();
-  endwin();
   Resume();
 }
 
 void Terminal::Impl::Restore() {
   if (!active) return;
   active = false;
-  if (motion) Send(MotionOff);
-  endwin();
+  // The shell's prompt comes on the last row, where the terminal has no
+  // screen of its own to go back to.
+  out.clear();
+  if (lines > 0 && (strings.Cup.Usable || strings.Format)) {
+    if (strings.Cup.Usable)
+      strings.Cup.AppendTo(out, lines - 1, 0);
+    else
+      out += WithoutPadding(FormatCap(strings.CupRaw, lines - 1, 0));
+  }
+  out += emergency;
+  Flush();
+  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellMode);
   ClearEmergencyRestore();
-}
-
-void Terminal::Impl::Send(const char* request) {
-  // putp writes through stdio, the frames through ncurses' own buffer.
-  putp_sp(term, request);
-  std::fflush(stdout);
 }
 
 Terminal::Terminal(Screen& screen) : impl_(new Impl(screen)) {}

@@ -11,16 +11,18 @@
 #undef lines
 #include <termios.h>
 
-#include <array>
+#include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "kit/capabilities.h"
 #include "kit/colours.h"
+#include "kit/frame_writer.h"
 #include "kit/glyphs.h"
 #include "kit/mouse.h"
 #include "kit/screen.h"
 #include "kit/terminal.h"
+#include "kit/terminal_strings.h"
 
 namespace kit {
 
@@ -30,15 +32,19 @@ namespace kit {
 struct TerminalRefused {};
 
 struct Terminal::Impl {
-  explicit Impl(Screen& s) : screen(s), shown(s.Cells().size()) {}
+  explicit Impl(Screen& s) : screen(s) {}
+  ~Impl();
 
   Screen& screen;
   Capabilities caps;
   SCREEN* term = nullptr;
+  // Where ncurses writes: never the terminal, which only the presenter
+  // writes to. ncurses reads the description and decodes the input.
+  FILE* cursesOut = nullptr;
   bool active = false;  // between taking the terminal over and giving it back
   ColourMode mode = ColourMode::Monochrome;
-  bool motion = false;
-  termios shellMode{};
+  bool mouseReports = false, motion = false;
+  termios shellMode{}, programMode{};
   bool haveShellMode = false;
   std::string emergency;
   std::string refusal;        // why the terminal cannot show the screen
@@ -50,31 +56,22 @@ struct Terminal::Impl {
   void Resume();
   void Continue();
   void Restore();
-  void Send(const char* request);
   void ArmEmergencyRestore();
+  std::string TakeOverBytes() const;
 
   // presenter.cpp
   int lines = 0, cols = 0;
   bool tooSmall = false;
-  bool repaint = true;  // shown is stale: draw every cell
-  std::vector<Cell> shown;
-  int cursorShown = -1;  // the last curs_set level
-  // How an attribute is shown, as a blank cell of it; a cell is that blank
-  // with its character put in.
-  struct Look {
-    bool ready = false;
-    bool invisible = false;
-    cchar_t blank{};
-  };
-  std::array<Look, 256> looks{};
+  bool repaint = true;  // the notice is to be drawn
   GlyphTable glyphs{};
+  TerminalStrings strings;
+  std::optional<FrameWriter> writer;
+  std::string out;  // what the next write sends
 
   void Present();
   void UpdateSize();
-  void DrawNotice();
-  void PutCells(int y, int from, int to, const Cell* cells);
-  const Look& LookFor(uint8_t attr);
-  void PlaceCursor();
+  // Sends out in one write, again after a short one; empties it.
+  void Flush();
 
   // terminal_input.cpp
   MouseTracker mouse;

@@ -9,6 +9,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "kit/colours.h"
@@ -41,14 +42,47 @@ Capabilities LoadedCapabilities(const char* name) {
   c.Known = true;
   c.Colours = tigetnum("colors");
   c.Blink = !Cap("blink").empty();
-  c.CursorAddressing = !Cap("cup").empty();
+  c.CursorAddress = Cap("cup");
+  c.CursorAddressing = !c.CursorAddress.empty();
   c.MouseKey = Cap("kmous");
-  if (const std::string xm = Cap("XM"); !xm.empty()) c.MouseOff = tiparm(xm.c_str(), 0);
+  if (const std::string xm = Cap("XM"); !xm.empty()) {
+    c.MouseOff = tiparm(xm.c_str(), 0);
+    c.MouseOn = tiparm(xm.c_str(), 1);
+  }
   c.LineDrawing = Cap("acsc");
   c.KeypadOff = Cap("rmkx");
   c.PlainVideo = Cap("sgr0");
   c.NormalCursor = Cap("cnorm");
   c.NormalScreen = Cap("rmcup");
+  c.ColumnAddress = Cap("hpa");
+  c.RowAddress = Cap("vpa");
+  c.Right = Cap("cuf");
+  c.Left = Cap("cub");
+  c.Up = Cap("cuu");
+  c.Down = Cap("cud");
+  c.Right1 = Cap("cuf1");
+  c.Left1 = Cap("cub1");
+  c.Up1 = Cap("cuu1");
+  c.CarriageReturn = Cap("cr");
+  c.Home = Cap("home");
+  c.ClearScreen = Cap("clear");
+  c.ClearToEnd = Cap("el");
+  c.Foreground = Cap("setaf");
+  c.Background = Cap("setab");
+  c.BoldOn = Cap("bold");
+  c.BlinkOn = Cap("blink");
+  c.ReverseOn = Cap("rev");
+  c.AcsOn = Cap("smacs");
+  c.AcsOff = Cap("rmacs");
+  c.AcsEnable = Cap("enacs");
+  c.AltScreen = Cap("smcup");
+  c.KeypadOn = Cap("smkx");
+  c.CursorHidden = Cap("civis");
+  c.CursorVeryVisible = Cap("cvvis");
+  c.BackgroundErase = tigetflag("bce") > 0;
+  c.AutoMargin = tigetflag("am") > 0;
+  c.EatNewline = tigetflag("xenl") > 0;
+  c.NoColourVideo = std::max(tigetnum("ncv"), 0);
   return c;
 }
 
@@ -69,17 +103,6 @@ Capabilities ReadCapabilities(const char* name) {
   return c;
 }
 
-const Capabilities& TerminalCapabilities() {
-  static const Capabilities caps = TerminalAvailable() ? ReadCapabilities(nullptr) : Capabilities{};
-  return caps;
-}
-
 bool NoColourSet() { return NoColourRequested(std::getenv("NO_COLOR")); }
-
-bool MonochromeTerminal() {
-  if (NoColourSet()) return true;
-  const Capabilities& c = TerminalCapabilities();
-  return !c.Known || ChooseColourMode(c.Colours, false) == ColourMode::Monochrome;
-}
 
 }  // namespace kit

@@ -19,13 +19,6 @@ Capabilities ReadCapabilities(const char* name);
 // terminal), read for terminal type `name`; Known false when none is loaded.
 Capabilities LoadedCapabilities(const char* name);
 
-// This terminal's capabilities, read once; Known false without a terminal.
-const Capabilities& TerminalCapabilities();
-
-// Whether the screen is to be treated as monochrome: no terminal, a terminal
-// without colours, or NO_COLOR set.
-bool MonochromeTerminal();
-
 // Whether NO_COLOR asks for no colours.
 bool NoColourSet();
 

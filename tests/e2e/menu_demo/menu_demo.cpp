@@ -15,9 +15,10 @@
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   kit::InstallSignalHandlers();
-  kit::Screen screen(std::max(kit::TerminalRows(), 25),
-                     kit::MonochromeTerminal() ? kit::MonochromeSegment : kit::ColourSegment);
+  kit::Screen screen(std::max(kit::TerminalRows(), 25));
   kit::Terminal terminal(screen);
+  const bool started = terminal.Start();
+  screen.SetVideoSegment(started && !terminal.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   screen.Clear(0x07);
   screen.PutText(1, 1, 7, 0, "Menu demo");
   screen.PutText(1, screen.ScreenRows(), 7, 0, "Last row");

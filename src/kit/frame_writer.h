@@ -1,0 +1,87 @@
+// The bytes of a frame, decided without a terminal: the writer keeps what
+// the terminal shows, where its cursor is and which colours and attributes
+// are in effect, and sends only the cells that changed, by the cheapest
+// cursor move, changing only what differs in the look. Pure: the terminal
+// hands the bytes to one write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/colours.h"
+#include "kit/glyphs.h"
+#include "kit/notice.h"
+#include "kit/screen.h"
+#include "kit/terminal_strings.h"
+
+namespace kit {
+
+class FrameWriter {
+ public:
+  FrameWriter(const TerminalStrings& strings, ColourMode mode, bool blinkAvailable, const GlyphTable& glyphs);
+
+  // The terminal's size. What it shows becomes unknown.
+  void Resize(int lines, int columns);
+  // What the terminal shows is unknown (it was given back, or showed
+  // something else): the next frame is drawn whole.
+  void Invalidate();
+
+  // Appends what makes the terminal show the screen's first rows, the
+  // cursor placed: the screen's own when visible, else on the focus.
+  void Frame(const Screen& screen, std::string& out);
+  // Appends the too-small notice, in the terminal's own colours.
+  void Notice(const std::vector<NoticeLine>& lines, std::string& out);
+
+ private:
+  struct Look {
+    int8_t Fg = -1, Bg = -1;  // PC colour numbers; -1 the terminal's own
+    bool Bold = false, Blink = false, Reverse = false, Invisible = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  // What the terminal draws new characters with. Unknown after the
+  // terminal was someone else's.
+  struct Pen {
+    bool Known = false;
+    Look Is;
+    int Acs = -1;  // 0 off, 1 on, -1 unknown
+  };
+  struct GlyphBytes {
+    char Bytes[4] = {' '};
+    uint8_t Size = 1;
+    bool Acs = false;
+  };
+
+  const Look& LookOf(uint8_t attr) const { return looks_[attr]; }
+  const GlyphBytes& GlyphOf(Cell c) const;
+  bool Blank(Cell c) const;
+  bool LooksDefaultBlank(Cell c) const;
+
+  void Repaint(const Screen& screen, std::string& out);
+  void SetPen(const Look& want, int acs, std::string& out);
+  void AppendColours(int fg, int bg, std::string& out);
+  void MoveTo(int y, int x, const Cell* row, std::string& out);
+  size_t OverwriteCost(int y, int from, int to, const Cell* row) const;
+  void Put(int y, int x, Cell c, std::string& out);
+  bool TryErase(int y, int x, const Cell* row, Cell* shown, std::string& out);
+  void AppendCup(int y, int x, std::string& out) const;
+  size_t CupCost(int y, int x) const;
+  void PlaceCursor(const Screen& screen, std::string& out);
+  void SetCursorLevel(int level, std::string& out);
+
+  TerminalStrings s_;
+  std::array<Look, 256> looks_{};
+  std::array<GlyphBytes, 256> glyphs_{};
+  int lines_ = 25, cols_ = ScreenColumns;
+  bool whole_ = true;
+  std::vector<Cell> shown_;
+  bool useAcs_ = false;  // some character is drawn from the line-drawing set
+  std::vector<bool> defaultRow_;  // the row shows the terminal's own blank
+  int8_t beyondBg_ = -1;          // the background right of column 80
+  Pen pen_;
+  int cy_ = -1, cx_ = -1;  // -1: where the cursor is is not known
+  int cursorLevel_ = -1;   // the last cursor visibility sent
+};
+
+}  // namespace kit

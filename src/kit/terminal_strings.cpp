@@ -1,0 +1,136 @@
+#include "kit/terminal_strings.h"
+
+#include <charconv>
+
+#include "kit/restore_bytes.h"
+
+namespace kit {
+namespace {
+
+size_t Digits(int v) {
+  size_t n = 1;
+  for (; v >= 10; v /= 10) ++n;
+  return n;
+}
+
+void AppendNumber(std::string& out, int v) {
+  char buf[12];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// Splits `s` around the decimals of a (and b) with offset `offset`.
+bool Split(const std::string& s, int params, int offset, int a, int b, std::string (&text)[3]) {
+  const std::string first = std::to_string(a + offset), second = std::to_string(b + offset);
+  const size_t p = s.find(first);
+  if (p == std::string::npos) return false;
+  text[0] = s.substr(0, p);
+  if (params == 1) {
+    text[1] = s.substr(p + first.size());
+    text[2].clear();
+    return true;
+  }
+  const size_t q = s.find(second, p + first.size());
+  if (q == std::string::npos) return false;
+  text[1] = s.substr(p + first.size(), q - p - first.size());
+  text[2] = s.substr(q + second.size());
+  return true;
+}
+
+}  // namespace
+
+void NumberTemplate::AppendTo(std::string& out, int a, int b) const {
+  out += Text[0];
+  AppendNumber(out, a + Offset);
+  out += Text[1];
+  if (Params < 2) return;
+  AppendNumber(out, b + Offset);
+  out += Text[2];
+}
+
+size_t NumberTemplate::Cost(int a, int b) const {
+  size_t n = Text[0].size() + Digits(a + Offset) + Text[1].size();
+  if (Params == 2) n += Digits(b + Offset) + Text[2].size();
+  return n;
+}
+
+NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter format) {
+  NumberTemplate t;
+  if (cap.empty() || format == nullptr) return t;
+  t.Params = params;
+  // Values whose decimals cannot be mistaken for the text around them.
+  constexpr int SampleA = 37, SampleB = 58;
+  const std::string sample = WithoutPadding(format(cap, SampleA, SampleB));
+  for (int offset : {1, 0}) {
+    std::string text[3];
+    if (!Split(sample, params, offset, SampleA, SampleB, text)) continue;
+    t.Offset = offset;
+    for (int i = 0; i < 3; ++i) t.Text[i] = text[i];
+    bool same = true;
+    for (auto [a, b] : {std::pair{0, 0}, {9, 99}, {123, 7}, {1, 79}}) {
+      std::string mine;
+      t.AppendTo(mine, a, b);
+      same = same && mine == WithoutPadding(format(cap, a, b));
+    }
+    t.Usable = same;
+    if (same) return t;
+  }
+  t.Usable = false;
+  return t;
+}
+
+TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format) {
+  TerminalStrings s;
+  s.Format = format;
+  s.CupRaw = c.CursorAddress;
+  s.Cup = LearnTemplate(c.CursorAddress, 2, format);
+  s.Hpa = LearnTemplate(c.ColumnAddress, 1, format);
+  s.Vpa = LearnTemplate(c.RowAddress, 1, format);
+  s.Cuf = LearnTemplate(c.Right, 1, format);
+  s.Cub = LearnTemplate(c.Left, 1, format);
+  s.Cuu = LearnTemplate(c.Up, 1, format);
+  s.Cud = LearnTemplate(c.Down, 1, format);
+  s.Cuf1 = WithoutPadding(c.Right1);
+  s.Cub1 = WithoutPadding(c.Left1);
+  s.Cuu1 = WithoutPadding(c.Up1);
+  s.Cr = WithoutPadding(c.CarriageReturn);
+  s.Home = WithoutPadding(c.Home);
+  s.Clear = WithoutPadding(c.ClearScreen);
+  s.El = WithoutPadding(c.ClearToEnd);
+  s.Sgr0 = WithoutPadding(c.PlainVideo);
+  s.Bold = WithoutPadding(c.BoldOn);
+  s.Blink = WithoutPadding(c.BlinkOn);
+  s.Reverse = WithoutPadding(c.ReverseOn);
+  s.Smacs = WithoutPadding(c.AcsOn);
+  s.Rmacs = WithoutPadding(c.AcsOff);
+  s.Enacs = WithoutPadding(c.AcsEnable);
+  s.Sgr0EndsAcs = s.Rmacs.empty() || (!s.Sgr0.empty() && s.Sgr0.find(s.Rmacs) != std::string::npos);
+  s.Bce = c.BackgroundErase;
+  s.AutoMargin = c.AutoMargin;
+  s.EatNewline = c.EatNewline;
+  s.NoColourVideo = c.NoColourVideo;
+  if (mode != ColourMode::Monochrome && format != nullptr)
+    for (int pc = 0; pc < 16; ++pc) {
+      const int colour = TerminalColour(pc, mode);
+      s.Fg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Foreground, colour, 0));
+      s.Bg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Background, colour, 0));
+    }
+  s.Smcup = WithoutPadding(c.AltScreen);
+  s.Rmcup = WithoutPadding(c.NormalScreen);
+  s.Civis = WithoutPadding(c.CursorHidden);
+  s.Cnorm = WithoutPadding(c.NormalCursor);
+  s.Cvvis = WithoutPadding(c.CursorVeryVisible);
+  s.Smkx = WithoutPadding(c.KeypadOn);
+  s.Rmkx = WithoutPadding(c.KeypadOff);
+  if (!c.MouseOn.empty()) {
+    s.MouseOn = c.MouseOn;
+    s.MouseOff = c.MouseOff;
+  } else if (XtermMouse(c)) {
+    const bool sgr = c.MouseKey == "\033[<";
+    s.MouseOn = sgr ? "\033[?1006;1000h" : "\033[?1000h";
+    s.MouseOff = sgr ? "\033[?1006;1000l" : "\033[?1000l";
+  }
+  return s;
+}
+
+}  // namespace kit
