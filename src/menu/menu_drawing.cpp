@@ -77,6 +77,9 @@ void DrawItem(kit::Screen& screen, const MenuRecord& Menu, const MenuLayout& Lay
   if (Highlighted) {
     screen.PutText(x, row, Menu.SelectedFg, Menu.SelectedBg, text);
     screen.PutChar(x - 1, row, Menu.FrameFg, Menu.SelectedBg, Marker);
+    // A screen reader follows the terminal's cursor: it rests on the hot letter.
+    const uint8_t hot = Menu.PrefixStyle == 4 ? FirstCapitalPosition(text) : 0;
+    screen.SetFocus(x - 1 + (hot != 0 ? hot : 1), row);
     return;
   }
   screen.PutText(x, row, Menu.NormalFg, Menu.NormalBg, text);
