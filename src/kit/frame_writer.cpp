@@ -295,7 +295,8 @@ void FrameWriter::Repaint(const Screen& screen, std::string& out) {
   // colour those blanks cost nothing.
   const Cell ground{' ', CommonBlank(screen.Cells())};
   const Look& g = LookOf(ground.Attr);
-  if (s_.Bce || (g.Bg < 0 && !g.Reverse)) {
+  // Erasing shows no reverse video.
+  if (!g.Reverse && (s_.Bce || g.Bg < 0)) {
     SetPen(Look{g.Fg, g.Bg}, -1, out);
     std::fill(shown_.begin(), shown_.end(), ground);
     beyondBg_ = g.Bg;
