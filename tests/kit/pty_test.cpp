@@ -56,6 +56,7 @@ bool SameModes(const termios& a, const termios& b) {
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     if (chdir(dir.c_str()) != 0) _exit(120);
     setenv("TERM", term.c_str(), 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     // Under the leak checker: a leak of ncurses' own is not the program's.
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS", ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" LSAN_SUPPRESSIONS).c_str(), 1);
@@ -311,6 +312,39 @@ TEST_F(PtyTest, SignalAfterStopAndContinueStillGivesTheTerminalBack) {
   EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
   ExpectGivenBack(job.Output().substr(at));
   EXPECT_TRUE(FileUntouched());
+}
+
+// The bytes themselves: the first frame begins with the mode requests and
+// one clear in the screen's commonest colour, and nothing comes before it;
+// a move rewrites the two items, sends a colour only where it changes, and
+// leaves the cursor on the new item's hot letter.
+TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
+  PtyJob job(dir_);
+  const std::string start =
+      "\033[?1049h\033[22;0;0t"    // alternate screen
+      "\033[?1h\033="              // keypad
+      "\033[?1006;1000h\033[?1003h"  // mouse, then any motion
+      "\033[?25l"                   // cursor hidden
+      "\033(B\033[m\033[38;5;248;48;5;16m\033[H\033[2J";
+  // The frame ends with the cursor put on the first item's letter.
+  ASSERT_TRUE(job.WaitFor("\033[9;29H", 0)) << job.Output();
+  EXPECT_TRUE(job.Output().ends_with("\033[9;29H")) << job.Output();
+  EXPECT_EQ(job.Output().substr(0, start.size()), start);
+  EXPECT_EQ(job.Output().find("\033[2J", start.size()), std::string::npos) << "cleared twice";
+  EXPECT_EQ(job.Output().find("\033[K"), std::string::npos) << "erased what the clear erased";
+
+  const size_t move = job.Mark();
+  job.Type("\033OB");  // Down, as the keypad sends it
+  const std::string moved =
+      "\b\033[38;5;248;48;5;19m A Color Selections      "                                       // the old item
+      "\033[10;28H\033[38;5;227;48;5;124m\u25a0\033[38;5;231mB Operating Selections  "  // the new one
+      "\033[24D";                                                                        // its letter
+  ASSERT_TRUE(job.WaitFor("\033[24D", move)) << job.Output().substr(move);
+  EXPECT_EQ(job.Output().substr(move), moved);
+  job.Type("\033[F\r");
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
 }
 
 // A stop that cannot be caught gives nothing back; continued, the program
