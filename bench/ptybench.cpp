@@ -55,6 +55,8 @@ struct Program {
   // For a menu of this many items whose highlight stops at the ends: moves
   // go down to the last item and back up, so that every key moves it.
   int Bounce = 0;
+  // Enter pressed this many times before the moves (to reach a submenu).
+  int Enter = 0;
 };
 
 enum class Ending { Enter, Escape };
@@ -133,6 +135,11 @@ class Session {
 
     if (!AwaitFrame(r.FirstFrameBytes, 20000)) return Fail(r, "no first frame: " + Tail());
     r.FirstFrameMs = MsBetween(start, lastByte_);
+    for (int i = 0; i < program_.Enter; ++i) {
+      SendKey("\r");
+      size_t ignored = 0;
+      if (!AwaitFrame(ignored, 20000)) return Fail(r, "no frame after Enter");
+    }
     for (int i = 0; i < moves_; ++i) {
       const int span = program_.Bounce - 1;
       const bool up = span > 0 && (i / span) % 2 == 1;
@@ -142,8 +149,12 @@ class Session {
       r.MoveMs.push_back(bytes ? MsBetween(t, lastByte_) : 0.0);
       r.MoveBytes.push_back(bytes);
     }
-    SendKey(EndKey());
     size_t ignored = 0;
+    for (int i = 0; i < program_.Enter; ++i) {  // back to the main menu
+      SendKey("\x1b");
+      if (!AwaitFrame(ignored, 20000)) return Fail(r, "no frame after Escape");
+    }
+    SendKey(EndKey());
     if (!AwaitFrame(ignored, 20000)) return Fail(r, "no redraw after End");
     const auto quit = SendKey(ending_ == Ending::Enter ? "\r" : "\x1b");
     struct rusage ru = {};
@@ -304,7 +315,9 @@ std::optional<long long> Instructions(const Program& program, int moves, const s
   char dir[] = "/tmp/ptybench.XXXXXX";
   if (!mkdtemp(dir)) return std::nullopt;
   const std::string out = std::string(dir) + "/callgrind.out";
-  Program wrapped{program.Name, {valgrind, "--tool=callgrind", "-q", "--callgrind-out-file=" + out}};
+  // The same session: bounce and all, or most keys would do nothing.
+  Program wrapped = program;
+  wrapped.Args = {valgrind, "--tool=callgrind", "-q", "--callgrind-out-file=" + out};
   wrapped.Args.insert(wrapped.Args.end(), program.Args.begin(), program.Args.end());
   const SessionResult r = Session(wrapped, moves, Ending::Enter).Run();
   std::optional<long long> total;
@@ -360,7 +373,10 @@ std::vector<Program> ReadPrograms(const std::string& path) {
       Program p;
       words >> p.Name;
       for (std::string w; words >> w;)
-        if (w.rfind("bounce=", 0) == 0) p.Bounce = std::atoi(w.c_str() + 7);
+        if (w.rfind("bounce=", 0) == 0)
+          p.Bounce = std::atoi(w.c_str() + 7);
+        else if (w.rfind("enter=", 0) == 0)
+          p.Enter = std::atoi(w.c_str() + 6);
       programs.push_back(p);
     } else if (!programs.empty())
       programs.back().Args.push_back(line);
@@ -415,6 +431,9 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   if (programs.size() < 3) return;
   const Summary& ref = sums[1];
   const Summary& dut = sums[2];
+  const Summary* colours = nullptr;
+  for (size_t i = 0; i < programs.size(); ++i)
+    if (programs[i].Enter > 0) colours = &sums[i];
   const char* dn = programs[2].Name.c_str();
   const char* rn = programs[1].Name.c_str();
   std::printf("\nTargets for %s, measured against %s in the same run:\n\n", dn, rn);
@@ -426,26 +445,32 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   };
   const double ff = dut.FirstMs.Median() / ref.FirstMs.Median();
   row("first frame", Fmt("%.2f ms", dut.FirstMs.Median()), Fmt("%.2f ms", ref.FirstMs.Median()), Fmt("%.2f x", ff),
-      "<= 1.1 x", ff <= 1.1, !std::isnan(ff));
+      "<= 1.05 x", ff <= 1.05, !std::isnan(ff));
+  row("first frame bytes", Fmt("%.0f", dut.FirstBytes.Median()), Fmt("%.0f", ref.FirstBytes.Median()), "-",
+      "<= 1650", dut.FirstBytes.Median() <= 1650, !std::isnan(dut.FirstBytes.Median()));
   if (dut.Instr0 && ref.Instr0) {
     const double r = static_cast<double>(*dut.Instr0) / static_cast<double>(*ref.Instr0);
-    row("instructions, start and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r), "<= 1.25 x",
-        r <= 1.25, true);
+    row("instructions, start and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r), "<= 1.0 x",
+        r <= 1.0, true);
   }
-  row("bytes per move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()), "-",
-      "<= 130 (two items)", dut.MoveBytes.Median() <= 130, !std::isnan(dut.MoveBytes.Median()));
+  const double bm = dut.MoveBytes.Median() / ref.MoveBytes.Median();
+  row("bytes per main-menu move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()),
+      Fmt("%.2f x", bm), "<= 1.05 x", bm <= 1.05, !std::isnan(bm));
+  if (colours)
+    row("bytes per colour-list move", Fmt("%.0f", colours->MoveBytes.Median()), "-", "-", "see the text", true,
+        false);
   if (dut.Instr0 && dut.Instr20 && ref.Instr0 && ref.Instr20) {
     const double a = static_cast<double>(*dut.Instr20 - *dut.Instr0) / moves;
     const double b = static_cast<double>(*ref.Instr20 - *ref.Instr0) / moves;
-    row("instructions per move", Fmt("%.0f", a), Fmt("%.0f", b), Fmt("%.2f x", a / b), "<= 1.3 x", a / b <= 1.3, true);
+    row("instructions per move", Fmt("%.0f", a), Fmt("%.0f", b), Fmt("%.2f x", a / b), "<= 0.2 x", a / b <= 0.2, true);
   }
   const double dq = dut.QuitMs.Median() - ref.QuitMs.Median();
   row("quit", Fmt("%.2f ms", dut.QuitMs.Median()), Fmt("%.2f ms", ref.QuitMs.Median()), Fmt("%+.2f ms", dq), "<= +1 ms",
       dq <= 1.0, !std::isnan(dq));
   row("Escape to end", Fmt("%.1f ms", dut.EscMs.Median()), Fmt("%.1f ms", ref.EscMs.Median()), "-", "<= 50 ms",
       dut.EscMs.Median() <= 50.0, !std::isnan(dut.EscMs.Median()));
-  row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()), "-", "<= 3 MiB",
-      dut.RssMiB.Median() <= 3.0, !std::isnan(dut.RssMiB.Median()));
+  row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()), "-",
+      "<= 2.63 MiB (before)", dut.RssMiB.Median() <= 2.63, !std::isnan(dut.RssMiB.Median()));
 }
 
 int Usage() {
@@ -505,6 +530,7 @@ int main(int argc, char** argv) {
       s.RssMiB.Values.push_back(static_cast<double>(r.MaxRssKiB) / 1024.0);
     }
     for (size_t p = 0; p < programs.size(); ++p) {
+      if (programs[p].Enter > 0) continue;  // Escape there only leaves the submenu
       SessionResult r = Session(programs[p], 0, Ending::Escape).Run();
       if (!r.Ok) {
         sums[p].Errors.push_back(r.Error + " (Escape)");
