@@ -446,8 +446,8 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const double ff = dut.FirstMs.Median() / ref.FirstMs.Median();
   row("first frame", Fmt("%.2f ms", dut.FirstMs.Median()), Fmt("%.2f ms", ref.FirstMs.Median()), Fmt("%.2f x", ff),
       "<= 1.05 x", ff <= 1.05, !std::isnan(ff));
-  row("first frame bytes", Fmt("%.0f", dut.FirstBytes.Median()), Fmt("%.0f", ref.FirstBytes.Median()), "-",
-      "<= 1650", dut.FirstBytes.Median() <= 1650, !std::isnan(dut.FirstBytes.Median()));
+  row("first frame bytes", Fmt("%.0f", dut.FirstBytes.Median()), Fmt("%.0f", ref.FirstBytes.Median()), "-", "<= 1650",
+      dut.FirstBytes.Median() <= 1650, !std::isnan(dut.FirstBytes.Median()));
   if (dut.Instr0 && ref.Instr0) {
     const double r = static_cast<double>(*dut.Instr0) / static_cast<double>(*ref.Instr0);
     row("instructions, start and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r), "<= 1.0 x",
@@ -457,8 +457,7 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   row("bytes per main-menu move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()),
       Fmt("%.2f x", bm), "<= 1.05 x", bm <= 1.05, !std::isnan(bm));
   if (colours)
-    row("bytes per colour-list move", Fmt("%.0f", colours->MoveBytes.Median()), "-", "-", "see the text", true,
-        false);
+    row("bytes per colour-list move", Fmt("%.0f", colours->MoveBytes.Median()), "-", "-", "see the text", true, false);
   if (dut.Instr0 && dut.Instr20 && ref.Instr0 && ref.Instr20) {
     const double a = static_cast<double>(*dut.Instr20 - *dut.Instr0) / moves;
     const double b = static_cast<double>(*ref.Instr20 - *ref.Instr0) / moves;

@@ -36,8 +36,7 @@ void AppendRepeated(std::string& out, const std::string& s, int n) {
 
 }  // namespace
 
-FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool blinkAvailable,
-                         const GlyphTable& glyphs)
+FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool blinkAvailable, const GlyphTable& glyphs)
     : s_(strings) {
   const bool colour = mode != ColourMode::Monochrome;
   for (int a = 0; a < 256; ++a) {
@@ -132,8 +131,10 @@ void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
     out += s_.Sgr0;
     pen_.Known = true;
     is = Look{};
-    if (s_.Sgr0EndsAcs) pen_.Acs = 0;
-    else if (pen_.Acs == 0) pen_.Acs = -1;
+    if (s_.Sgr0EndsAcs)
+      pen_.Acs = 0;
+    else if (pen_.Acs == 0)
+      pen_.Acs = -1;
   }
   if (want.Bold && !is.Bold) out += s_.Bold;
   if (want.Blink && !is.Blink) out += s_.Blink;
@@ -142,8 +143,10 @@ void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
   AppendColours(want.Fg, want.Bg, out);
   is.Invisible = want.Invisible;
   if (acs != pen_.Acs && acs >= 0) {
-    if (acs == 1) out += s_.Smacs;
-    else if (!s_.Rmacs.empty()) out += s_.Rmacs;
+    if (acs == 1)
+      out += s_.Smacs;
+    else if (!s_.Rmacs.empty())
+      out += s_.Rmacs;
     pen_.Acs = acs;
   }
 }
@@ -230,19 +233,25 @@ void FrameWriter::MoveTo(int y, int x, const Cell* row, std::string& out) {
       }
       break;
     case Right:
-      if (s_.Cuf.Usable && s_.Cuf.Cost(dx) == cost) s_.Cuf.AppendTo(out, dx);
-      else AppendRepeated(out, s_.Cuf1, dx);
+      if (s_.Cuf.Usable && s_.Cuf.Cost(dx) == cost)
+        s_.Cuf.AppendTo(out, dx);
+      else
+        AppendRepeated(out, s_.Cuf1, dx);
       break;
     case Left:
-      if (s_.Cub.Usable && s_.Cub.Cost(-dx) == cost) s_.Cub.AppendTo(out, -dx);
-      else AppendRepeated(out, s_.Cub1, -dx);
+      if (s_.Cub.Usable && s_.Cub.Cost(-dx) == cost)
+        s_.Cub.AppendTo(out, -dx);
+      else
+        AppendRepeated(out, s_.Cub1, -dx);
       break;
     case Column: s_.Hpa.AppendTo(out, x); break;
     case Cr: out += s_.Cr; break;
     case Up:
       if (dy < 0) {
-        if (s_.Cuu.Usable && s_.Cuu.Cost(-dy) == cost) s_.Cuu.AppendTo(out, -dy);
-        else out += s_.Cuu1;
+        if (s_.Cuu.Usable && s_.Cuu.Cost(-dy) == cost)
+          s_.Cuu.AppendTo(out, -dy);
+        else
+          out += s_.Cuu1;
       } else {
         s_.Cud.AppendTo(out, dy);
       }

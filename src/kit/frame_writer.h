@@ -76,7 +76,7 @@ class FrameWriter {
   int lines_ = 25, cols_ = ScreenColumns;
   bool whole_ = true;
   std::vector<Cell> shown_;
-  bool useAcs_ = false;  // some character is drawn from the line-drawing set
+  bool useAcs_ = false;           // some character is drawn from the line-drawing set
   std::vector<bool> defaultRow_;  // the row shows the terminal's own blank
   int8_t beyondBg_ = -1;          // the background right of column 80
   Pen pen_;

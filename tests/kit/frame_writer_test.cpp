@@ -36,7 +36,8 @@ class ModelTerminal {
     bool Bold = false, Blink = false, Reverse = false;
   };
 
-  ModelTerminal(int lines, int cols, bool bce) : lines_(lines), cols_(cols), bce_(bce), cells_(static_cast<size_t>(lines * cols)) {}
+  ModelTerminal(int lines, int cols, bool bce)
+      : lines_(lines), cols_(cols), bce_(bce), cells_(static_cast<size_t>(lines * cols)) {}
 
   void Play(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
@@ -52,9 +53,12 @@ class ModelTerminal {
       } else {
         char32_t u = c;
         size_t n = 1;
-        if (c >= 0xF0) u = c & 7, n = 4;
-        else if (c >= 0xE0) u = c & 15, n = 3;
-        else if (c >= 0xC0) u = c & 31, n = 2;
+        if (c >= 0xF0)
+          u = c & 7, n = 4;
+        else if (c >= 0xE0)
+          u = c & 15, n = 3;
+        else if (c >= 0xC0)
+          u = c & 31, n = 2;
         for (size_t k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
         i += n;
         Print(u);
@@ -73,8 +77,10 @@ class ModelTerminal {
     s = pen_;
     s.Ch = u;
     s.Acs = g0Acs_ != shifted_ && u < 128 && (g0Acs_ || shifted_);
-    if (x_ == cols_ - 1) pendingWrap_ = true;
-    else ++x_;
+    if (x_ == cols_ - 1)
+      pendingWrap_ = true;
+    else
+      ++x_;
   }
 
   void Erase(int from, int to) {
@@ -100,8 +106,10 @@ class ModelTerminal {
     if (priv) ++i;
     std::vector<int> p{0};
     for (; std::isdigit(static_cast<unsigned char>(b[i])) || b[i] == ';'; ++i)
-      if (b[i] == ';') p.push_back(0);
-      else p.back() = p.back() * 10 + (b[i] - '0');
+      if (b[i] == ';')
+        p.push_back(0);
+      else
+        p.back() = p.back() * 10 + (b[i] - '0');
     const char f = b[i];
     if (priv) return i + 1;
     const int n = std::max(p[0], 1);
@@ -124,14 +132,22 @@ class ModelTerminal {
   void Sgr(const std::vector<int>& p) {
     for (size_t k = 0; k < p.size(); ++k) {
       const int v = p[k];
-      if (v == 0) pen_ = Shown{};
-      else if (v == 1) pen_.Bold = true;
-      else if (v == 5) pen_.Blink = true;
-      else if (v == 7) pen_.Reverse = true;
-      else if (v >= 30 && v <= 37) pen_.Fg = v - 30;
-      else if (v >= 40 && v <= 47) pen_.Bg = v - 40;
-      else if (v >= 90 && v <= 97) pen_.Fg = v - 82;
-      else if (v >= 100 && v <= 107) pen_.Bg = v - 92;
+      if (v == 0)
+        pen_ = Shown{};
+      else if (v == 1)
+        pen_.Bold = true;
+      else if (v == 5)
+        pen_.Blink = true;
+      else if (v == 7)
+        pen_.Reverse = true;
+      else if (v >= 30 && v <= 37)
+        pen_.Fg = v - 30;
+      else if (v >= 40 && v <= 47)
+        pen_.Bg = v - 40;
+      else if (v >= 90 && v <= 97)
+        pen_.Fg = v - 82;
+      else if (v >= 100 && v <= 107)
+        pen_.Bg = v - 92;
       else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
         (v == 38 ? pen_.Fg : pen_.Bg) = p[k + 2];
         k += 2;
@@ -177,10 +193,9 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
         bool same = s.Ch == g.Ch && s.Acs == g.AltCharset && s.Bg == st.Bg && s.Reverse == st.Reverse;
         if (!blank) same = same && s.Fg == st.Fg && s.Bold == st.Bold && s.Blink == st.Blink;
         if (!same)
-          return ::testing::AssertionFailure() << "row " << y + 1 << " column " << x + 1 << ": shows "
-                                               << static_cast<int>(s.Ch) << " fg " << s.Fg << " bg " << s.Bg
-                                               << ", should be " << static_cast<int>(g.Ch) << " fg " << st.Fg
-                                               << " bg " << st.Bg;
+          return ::testing::AssertionFailure()
+                 << "row " << y + 1 << " column " << x + 1 << ": shows " << static_cast<int>(s.Ch) << " fg " << s.Fg
+                 << " bg " << s.Bg << ", should be " << static_cast<int>(g.Ch) << " fg " << st.Fg << " bg " << st.Bg;
       }
     return ::testing::AssertionSuccess();
   }
@@ -203,16 +218,23 @@ TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   screen.Clear(0x17);
   for (int frame = 0; frame < 300; ++frame) {
     switch (pick(0, 5)) {
-      case 0: screen.DrawFilledFrame(pick(1, 60), pick(1, 15), pick(61, 80), pick(16, 25), pick(0, 15), pick(0, 7), pick(1, 2)); break;
+      case 0:
+        screen.DrawFilledFrame(pick(1, 60), pick(1, 15), pick(61, 80), pick(16, 25), pick(0, 15), pick(0, 7),
+                               pick(1, 2));
+        break;
       case 1: screen.PutText(pick(1, 80), pick(1, 25), pick(0, 15), pick(0, 15), "Colour \x10 List"); break;
       case 2: screen.FillArea(pick(1, 80), pick(1, 25), pick(1, 80), pick(1, 25), pick(0, 15), pick(0, 7)); break;
-      case 3: screen.PutChar(pick(1, 80), pick(1, 25), pick(0, 15), pick(0, 15), static_cast<uint8_t>(pick(0, 255))); break;
+      case 3:
+        screen.PutChar(pick(1, 80), pick(1, 25), pick(0, 15), pick(0, 15), static_cast<uint8_t>(pick(0, 255)));
+        break;
       case 4: screen.Clear(static_cast<uint8_t>(pick(0, 255))); break;
       default: break;  // an unchanged frame
     }
     const bool cursor = pick(0, 3) == 0;
-    if (cursor) screen.SetCursorShape(6, 7), screen.SetCursor(pick(1, 80), pick(1, 25));
-    else screen.HideCursor(), screen.SetFocus(pick(1, 80), pick(1, 25));
+    if (cursor)
+      screen.SetCursorShape(6, 7), screen.SetCursor(pick(1, 80), pick(1, 25));
+    else
+      screen.HideCursor(), screen.SetFocus(pick(1, 80), pick(1, 25));
     std::string out;
     w.Frame(screen, out);
     m.Play(out);

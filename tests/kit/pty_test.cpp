@@ -321,10 +321,10 @@ TEST_F(PtyTest, SignalAfterStopAndContinueStillGivesTheTerminalBack) {
 TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   PtyJob job(dir_);
   const std::string start =
-      "\033[?1049h\033[22;0;0t"    // alternate screen
-      "\033[?1h\033="              // keypad
+      "\033[?1049h\033[22;0;0t"      // alternate screen
+      "\033[?1h\033="                // keypad
       "\033[?1006;1000h\033[?1003h"  // mouse, then any motion
-      "\033[?25l"                   // cursor hidden
+      "\033[?25l"                    // cursor hidden
       "\033(B\033[m\033[38;5;248;48;5;16m\033[H\033[2J";
   // The frame ends with the cursor put on the first item's letter.
   ASSERT_TRUE(job.WaitFor("\033[9;29H", 0)) << job.Output();
@@ -336,9 +336,9 @@ TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   const size_t move = job.Mark();
   job.Type("\033OB");  // Down, as the keypad sends it
   const std::string moved =
-      "\b\033[38;5;248;48;5;19m A Color Selections      "                                       // the old item
+      "\b\033[38;5;248;48;5;19m A Color Selections      "                               // the old item
       "\033[10;28H\033[38;5;227;48;5;124m\u25a0\033[38;5;231mB Operating Selections  "  // the new one
-      "\033[24D";                                                                        // its letter
+      "\033[24D";                                                                       // its letter
   ASSERT_TRUE(job.WaitFor("\033[24D", move)) << job.Output().substr(move);
   EXPECT_EQ(job.Output().substr(move), moved);
   job.Type("\033[F\r");
