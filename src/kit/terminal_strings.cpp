@@ -20,7 +20,7 @@ void AppendNumber(std::string& out, int v) {
 }
 
 // Splits `s` around the decimals of a (and b) with offset `offset`.
-bool Split(const std::string& s, int params, int offset, int a, int b, std::string (&text)[3]) {
+bool Split(const std::string& s, int params, int offset, int a, int b, std::array<std::string, 3>& text) {
   const std::string first = std::to_string(a + offset), second = std::to_string(b + offset);
   const size_t p = s.find(first);
   if (p == std::string::npos) return false;
@@ -62,10 +62,10 @@ NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter fo
   constexpr int SampleA = 37, SampleB = 58;
   const std::string sample = WithoutPadding(format(cap, SampleA, SampleB));
   for (int offset : {1, 0}) {
-    std::string text[3];
+    std::array<std::string, 3> text;
     if (!Split(sample, params, offset, SampleA, SampleB, text)) continue;
     t.Offset = offset;
-    for (int i = 0; i < 3; ++i) t.Text[i] = text[i];
+    t.Text = text;
     bool same = true;
     for (auto [a, b] : {std::pair{0, 0}, {9, 99}, {123, 7}, {1, 79}}) {
       std::string mine;

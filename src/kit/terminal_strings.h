@@ -19,7 +19,7 @@ struct NumberTemplate {
   bool Usable = false;
   int Params = 0;  // 1 or 2
   int Offset = 0;  // added to each value (terminfo's %i)
-  std::string Text[3];
+  std::array<std::string, 3> Text;
 
   void AppendTo(std::string& out, int a, int b = 0) const;
   size_t Cost(int a, int b = 0) const;

@@ -66,14 +66,16 @@ class ModelTerminal {
     }
   }
 
-  const Shown& At(int y, int x) const { return cells_[static_cast<size_t>(y * cols_ + x)]; }
+  const Shown& At(int y, int x) const {
+    return cells_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)];
+  }
   int Y() const { return y_; }
   int X() const { return x_; }
 
  private:
   void Print(char32_t u) {
     if (pendingWrap_) x_ = 0, y_ = std::min(y_ + 1, lines_ - 1), pendingWrap_ = false;
-    Shown& s = cells_[static_cast<size_t>(y_ * cols_ + x_)];
+    Shown& s = cells_[static_cast<size_t>(y_) * static_cast<size_t>(cols_) + static_cast<size_t>(x_)];
     s = pen_;
     s.Ch = u;
     s.Acs = g0Acs_ != shifted_ && u < 128 && (g0Acs_ || shifted_);
