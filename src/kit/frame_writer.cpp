@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/restore_bytes.h"
 #include "kit/screen_diff.h"
 
 namespace kit {
@@ -158,17 +159,7 @@ void FrameWriter::AppendCup(int y, int x, std::string& out) const {
     s_.Cup.AppendTo(out, y, x);
   } else if (s_.Format != nullptr) {
     // A rare terminal whose addressing is no plain decimal pair.
-    std::string raw = s_.Format(s_.CupRaw, y, x);
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '$' && i + 1 < raw.size() && raw[i + 1] == '<') {
-        const size_t e = raw.find('>', i);
-        if (e != std::string::npos) {
-          i = e;
-          continue;
-        }
-      }
-      out += raw[i];
-    }
+    out += WithoutPadding(s_.Format(s_.CupRaw, y, x));
   }
 }
 
