@@ -469,7 +469,7 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   row("Escape to end", Fmt("%.1f ms", dut.EscMs.Median()), Fmt("%.1f ms", ref.EscMs.Median()), "-", "<= 50 ms",
       dut.EscMs.Median() <= 50.0, !std::isnan(dut.EscMs.Median()));
   row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()), "-",
-      "<= 2.63 MiB (before)", dut.RssMiB.Median() <= 2.63, !std::isnan(dut.RssMiB.Median()));
+      "<= 2.74 MiB (before, same build)", dut.RssMiB.Median() <= 2.74, !std::isnan(dut.RssMiB.Median()));
 }
 
 int Usage() {
