@@ -17,6 +17,8 @@ void Terminal::Impl::UpdateSize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
       (ws.ws_row != LINES || ws.ws_col != COLS))
     resizeterm(ws.ws_row, ws.ws_col);
+  // Nothing is drawn through ncurses: its key read need not refresh.
+  untouchwin(stdscr);
   lines = LINES;
   cols = COLS;
   tooSmall = TerminalTooSmall(cols, lines);
