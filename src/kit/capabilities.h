@@ -27,7 +27,9 @@ struct Capabilities {
   std::string CursorAddress, ColumnAddress, RowAddress;  // cup, hpa, vpa
   std::string Right, Left, Up, Down;                     // cuf, cub, cuu, cud
   std::string Right1, Left1, Up1, CarriageReturn, Home;  // cuf1, cub1, cuu1, cr, home
-  std::string ClearScreen, ClearToEnd;                   // clear, el
+  std::string Down1;                                     // cud1
+  std::string ClearScreen, ClearToEnd, EraseChars;       // clear, el, ech
+  std::string Repeat;                                    // rep
   std::string Foreground, Background;                    // setaf, setab
   std::string BoldOn, BlinkOn, ReverseOn;                // bold, blink, rev
   std::string AcsOn, AcsOff, AcsEnable;                  // smacs, rmacs, enacs

@@ -109,21 +109,6 @@ bool FrameWriter::LooksDefaultBlank(Cell c) const {
   return Blank(c) && l.Bg < 0 && !l.Reverse;
 }
 
-void FrameWriter::AppendColours(int fg, int bg, std::string& out) {
-  const std::string* f = fg >= 0 && fg != pen_.Is.Fg ? &s_.Fg[static_cast<size_t>(fg)] : nullptr;
-  const std::string* b = bg >= 0 && bg != pen_.Is.Bg ? &s_.Bg[static_cast<size_t>(bg)] : nullptr;
-  if (f && b && PlainSgr(*f) && PlainSgr(*b)) {
-    out.append(*f, 0, f->size() - 1);
-    out += ';';
-    out.append(*b, 2);
-  } else {
-    if (f) out += *f;
-    if (b) out += *b;
-  }
-  if (fg >= 0) pen_.Is.Fg = static_cast<int8_t>(fg);
-  if (bg >= 0) pen_.Is.Bg = static_cast<int8_t>(bg);
-}
-
 void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
   Look& is = pen_.Is;
   if (!pen_.Known || (is.Bold && !want.Bold) || (is.Blink && !want.Blink) || (is.Reverse && !want.Reverse) ||
@@ -132,17 +117,28 @@ void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
     out += s_.Sgr0;
     pen_.Known = true;
     is = Look{};
-    if (s_.Sgr0EndsAcs)
-      pen_.Acs = 0;
-    else if (pen_.Acs == 0)
-      pen_.Acs = -1;
+    pen_.Acs = s_.Sgr0EndsAcs ? 0 : -1;
   }
-  if (want.Bold && !is.Bold) out += s_.Bold;
-  if (want.Blink && !is.Blink) out += s_.Blink;
-  if (want.Reverse && !is.Reverse) out += s_.Reverse;
+  // Attributes and colours in "\033[...m" form go out as one sequence.
+  bool joinable = false;
+  const auto add = [&](const std::string& piece) {
+    const bool plain = PlainSgr(piece);
+    if (joinable && plain) {
+      out.back() = ';';
+      out.append(piece, 2);
+    } else {
+      out += piece;
+    }
+    joinable = plain;
+  };
+  if (want.Bold && !is.Bold) add(s_.Bold);
+  if (want.Blink && !is.Blink) add(s_.Blink);
+  if (want.Reverse && !is.Reverse) add(s_.Reverse);
   is.Bold = want.Bold, is.Blink = want.Blink, is.Reverse = want.Reverse;
-  AppendColours(want.Fg, want.Bg, out);
-  is.Invisible = want.Invisible;
+  if (want.Fg >= 0 && want.Fg != is.Fg) add(s_.Fg[static_cast<size_t>(want.Fg)]);
+  if (want.Bg >= 0 && want.Bg != is.Bg) add(s_.Bg[static_cast<size_t>(want.Bg)]);
+  if (want.Fg >= 0) is.Fg = want.Fg;
+  if (want.Bg >= 0) is.Bg = want.Bg;
   if (acs != pen_.Acs && acs >= 0) {
     if (acs == 1)
       out += s_.Smacs;
@@ -186,35 +182,61 @@ size_t FrameWriter::OverwriteCost(int y, int from, int to, const Cell* row) cons
   return n;
 }
 
+// The cheapest way along a row from column `from` to `to`, not counting
+// writing cells again; Unreachable where there is none.
+size_t FrameWriter::AlongCost(int from, int to) const {
+  if (from == to) return 0;
+  size_t best = Unreachable;
+  const int d = to - from;
+  if (d > 0) {
+    if (s_.Cuf.Usable) best = std::min(best, s_.Cuf.Cost(d));
+    if (!s_.Cuf1.empty() && d <= 4) best = std::min(best, s_.Cuf1.size() * static_cast<size_t>(d));
+  } else {
+    if (s_.Cub.Usable) best = std::min(best, s_.Cub.Cost(-d));
+    if (!s_.Cub1.empty() && -d <= 4) best = std::min(best, s_.Cub1.size() * static_cast<size_t>(-d));
+    if (!s_.Cr.empty() && to == 0) best = std::min(best, s_.Cr.size());
+  }
+  if (s_.Hpa.Usable) best = std::min(best, s_.Hpa.Cost(to));
+  return best;
+}
+
+void FrameWriter::MoveAlong(int from, int to, std::string& out) const {
+  const size_t cost = AlongCost(from, to);
+  const int d = to - from;
+  if (d == 0) return;
+  if (d > 0 && s_.Cuf.Usable && s_.Cuf.Cost(d) == cost) return s_.Cuf.AppendTo(out, d);
+  if (d > 0 && !s_.Cuf1.empty() && d <= 4 && s_.Cuf1.size() * static_cast<size_t>(d) == cost)
+    return AppendRepeated(out, s_.Cuf1, d);
+  if (d < 0 && s_.Cub.Usable && s_.Cub.Cost(-d) == cost) return s_.Cub.AppendTo(out, -d);
+  if (d < 0 && !s_.Cub1.empty() && -d <= 4 && s_.Cub1.size() * static_cast<size_t>(-d) == cost)
+    return AppendRepeated(out, s_.Cub1, -d);
+  if (d < 0 && to == 0 && !s_.Cr.empty() && s_.Cr.size() == cost) {
+    out += s_.Cr;
+    return;
+  }
+  s_.Hpa.AppendTo(out, to);
+}
+
 void FrameWriter::MoveTo(int y, int x, const Cell* row, std::string& out) {
   if (y == cy_ && x == cx_) return;
-  enum How { Cup, Over, Right, Left, Column, Cr, Up, Row } best = Cup;
+  enum How { Cup, Over, Along, Up, Down, Row, Newline } best = Cup;
   size_t cost = CupCost(y, x);
   const auto consider = [&](How h, size_t c) {
     if (c < cost) best = h, cost = c;
   };
   const bool known = cy_ >= 0;
   if (known && y == cy_) {
-    if (x > cx_) {
-      consider(Over, OverwriteCost(y, cx_, x, row));
-      if (s_.Cuf.Usable) consider(Right, s_.Cuf.Cost(x - cx_));
-      if (!s_.Cuf1.empty() && x - cx_ <= 4) consider(Right, s_.Cuf1.size() * static_cast<size_t>(x - cx_));
-    } else {
-      if (s_.Cub.Usable) consider(Left, s_.Cub.Cost(cx_ - x));
-      if (!s_.Cub1.empty() && cx_ - x <= 4) consider(Left, s_.Cub1.size() * static_cast<size_t>(cx_ - x));
-      if (!s_.Cr.empty() && x == 0) consider(Cr, s_.Cr.size());
-    }
-    if (s_.Hpa.Usable) consider(Column, s_.Hpa.Cost(x));
+    if (x > cx_) consider(Over, OverwriteCost(y, cx_, x, row));
+    consider(Along, AlongCost(cx_, x));
   } else if (known && x == cx_) {
-    if (y < cy_) {
-      if (s_.Cuu.Usable) consider(Up, s_.Cuu.Cost(cy_ - y));
-      if (!s_.Cuu1.empty() && cy_ - y == 1) consider(Up, s_.Cuu1.size());
-    } else if (s_.Cud.Usable) {
-      consider(Up, s_.Cud.Cost(y - cy_));
-    }
+    if (y < cy_ && s_.Cuu.Usable) consider(Up, s_.Cuu.Cost(cy_ - y));
+    if (y < cy_ && !s_.Cuu1.empty() && cy_ - y == 1) consider(Up, s_.Cuu1.size());
+    if (y > cy_ && s_.Cud.Usable) consider(Down, s_.Cud.Cost(y - cy_));
     if (s_.Vpa.Usable) consider(Row, s_.Vpa.Cost(y));
   }
-  const int dx = x - cx_, dy = y - cy_;
+  // A newline to the next row's start (two bytes as the tty sends it),
+  // then along it; never on the last row, where it would scroll.
+  if (known && s_.NewlineReturns && y == cy_ + 1 && y < lines_) consider(Newline, 2 + AlongCost(0, x));
   switch (best) {
     case Cup: AppendCup(y, x, out); break;
     case Over:
@@ -223,31 +245,19 @@ void FrameWriter::MoveTo(int y, int x, const Cell* row, std::string& out) {
         out.append(g.Bytes, g.Size);
       }
       break;
-    case Right:
-      if (s_.Cuf.Usable && s_.Cuf.Cost(dx) == cost)
-        s_.Cuf.AppendTo(out, dx);
-      else
-        AppendRepeated(out, s_.Cuf1, dx);
-      break;
-    case Left:
-      if (s_.Cub.Usable && s_.Cub.Cost(-dx) == cost)
-        s_.Cub.AppendTo(out, -dx);
-      else
-        AppendRepeated(out, s_.Cub1, -dx);
-      break;
-    case Column: s_.Hpa.AppendTo(out, x); break;
-    case Cr: out += s_.Cr; break;
+    case Along: MoveAlong(cx_, x, out); break;
     case Up:
-      if (dy < 0) {
-        if (s_.Cuu.Usable && s_.Cuu.Cost(-dy) == cost)
-          s_.Cuu.AppendTo(out, -dy);
-        else
-          out += s_.Cuu1;
-      } else {
-        s_.Cud.AppendTo(out, dy);
-      }
+      if (s_.Cuu.Usable && s_.Cuu.Cost(cy_ - y) == cost)
+        s_.Cuu.AppendTo(out, cy_ - y);
+      else
+        out += s_.Cuu1;
       break;
+    case Down: s_.Cud.AppendTo(out, y - cy_); break;
     case Row: s_.Vpa.AppendTo(out, y); break;
+    case Newline:
+      out += '\n';
+      MoveAlong(0, x, out);
+      break;
   }
   cy_ = y;
   cx_ = x;
@@ -263,29 +273,70 @@ void FrameWriter::Put(int y, int x, Cell c, std::string& out) {
   if (++cx_ >= cols_) cy_ = cx_ = -1;
 }
 
+// Whether blanks of this look can be erased rather than written: erasing
+// fills in the background where the terminal has bce, else in its own.
+bool FrameWriter::Erasable(Cell c) const {
+  const Look& l = LookOf(c.Attr);
+  return Blank(c) && !l.Reverse && (s_.Bce || l.Bg < 0);
+}
+
+void FrameWriter::SetErasePen(Cell c, std::string& out) {
+  const Look& first = LookOf(c.Attr);
+  Look want = pen_.Known && first.Bg >= 0 ? pen_.Is : first;
+  want.Bg = first.Bg;
+  want.Reverse = false;
+  SetPen(want, -1, out);
+}
+
 // Erases from x to the end of the line where that is correct for the
 // background and cheaper than writing the blanks.
 bool FrameWriter::TryErase(int y, int x, const Cell* row, Cell* shown, std::string& out) {
-  if (s_.El.empty() || ScreenColumns - x < 4) return false;
-  const Look& first = LookOf(row[x].Attr);
-  if (first.Reverse || !Blank(row[x])) return false;
-  const int8_t bg = first.Bg;
-  // Without bce the terminal erases to its own colours.
-  if (!s_.Bce && bg >= 0) return false;
+  if (s_.El.empty() || ScreenColumns - x < 4 || !Erasable(row[x])) return false;
+  const int8_t bg = LookOf(row[x].Attr).Bg;
   if (cols_ > ScreenColumns && bg != beyondBg_) return false;
-  for (int i = x + 1; i < ScreenColumns; ++i) {
-    const Look& l = LookOf(row[i].Attr);
-    if (l.Reverse || l.Bg != bg || !Blank(row[i])) return false;
-  }
+  for (int i = x + 1; i < ScreenColumns; ++i)
+    if (!Erasable(row[i]) || LookOf(row[i].Attr).Bg != bg) return false;
   MoveTo(y, x, row, out);
-  Look want = pen_.Known ? pen_.Is : first;
-  want.Bg = bg;
-  if (bg < 0) want = first;
-  want.Reverse = false;
-  SetPen(want, -1, out);
+  SetErasePen(row[x], out);
   out += s_.El;
   std::copy(row + x, row + ScreenColumns, shown + x);
   return true;
+}
+
+// Erases a run of blanks from x without moving the cursor; the cells it
+// covered, or 0 where writing them is as cheap.
+int FrameWriter::TryEraseChars(int y, int x, int to, const Cell* row, Cell* shown, std::string& out) {
+  if (!s_.Ech.Usable || !Erasable(row[x])) return 0;
+  const int8_t bg = LookOf(row[x].Attr).Bg;
+  int e = x;
+  while (e + 1 <= to && Erasable(row[e + 1]) && LookOf(row[e + 1].Attr).Bg == bg) ++e;
+  const int n = e - x + 1;
+  // The move past the run costs about as much as the erase.
+  if (static_cast<size_t>(n) <= 2 * s_.Ech.Cost(n)) return 0;
+  MoveTo(y, x, row, out);
+  SetErasePen(row[x], out);
+  s_.Ech.AppendTo(out, n);
+  std::copy(row + x, row + e + 1, shown + x);
+  return n;
+}
+
+// Writes a run of one character in one look as the character and a repeat
+// count; the cells written, or 0 where writing them out is as cheap.
+int FrameWriter::TryRepeat(int y, int x, int to, const Cell* row, Cell* shown, std::string& out) {
+  const GlyphBytes& g = GlyphOf(row[x]);
+  // Some terminals that claim rep repeat only a plain ASCII character.
+  if (!s_.Rep.Usable || g.Size != 1 || g.Acs || static_cast<unsigned char>(g.Bytes[0]) >= 0x80) return 0;
+  int e = x;
+  // Short of the last column, whose cursor place depends on the margins.
+  while (e + 1 <= to && e + 1 < cols_ - 1 && row[e + 1] == row[x]) ++e;
+  const int n = e - x + 1;
+  if (n < 3 || static_cast<size_t>(n - 1) * g.Size <= s_.Rep.Cost(n)) return 0;
+  MoveTo(y, x, row, out);
+  Put(y, x, row[x], out);
+  s_.Rep.AppendTo(out, n);
+  std::copy(row + x, row + e + 1, shown + x);
+  cx_ = e + 1;
+  return n;
 }
 
 void FrameWriter::Repaint(const Screen& screen, std::string& out) {
@@ -333,6 +384,14 @@ void FrameWriter::Frame(const Screen& screen, std::string& out) {
     for (int x = from; x <= to; ++x) {
       if (now[x] == was[x]) continue;
       if (Blank(now[x]) && to - x >= 3 && TryErase(y, x, now, was, out)) break;
+      if (const int n = TryEraseChars(y, x, to, now, was, out)) {
+        x += n - 1;
+        continue;
+      }
+      if (const int n = TryRepeat(y, x, to, now, was, out)) {
+        x += n - 1;
+        continue;
+      }
       // The bottom right cell of a terminal that scrolls on writing it
       // is left alone.
       if (y == lines_ - 1 && x == cols_ - 1 && s_.AutoMargin && !s_.EatNewline) continue;

@@ -60,11 +60,16 @@ class FrameWriter {
 
   void Repaint(const Screen& screen, std::string& out);
   void SetPen(const Look& want, int acs, std::string& out);
-  void AppendColours(int fg, int bg, std::string& out);
+  size_t AlongCost(int from, int to) const;
+  void MoveAlong(int from, int to, std::string& out) const;
   void MoveTo(int y, int x, const Cell* row, std::string& out);
   size_t OverwriteCost(int y, int from, int to, const Cell* row) const;
   void Put(int y, int x, Cell c, std::string& out);
+  bool Erasable(Cell c) const;
+  void SetErasePen(Cell c, std::string& out);
   bool TryErase(int y, int x, const Cell* row, Cell* shown, std::string& out);
+  int TryEraseChars(int y, int x, int to, const Cell* row, Cell* shown, std::string& out);
+  int TryRepeat(int y, int x, int to, const Cell* row, Cell* shown, std::string& out);
   void AppendCup(int y, int x, std::string& out) const;
   size_t CupCost(int y, int x) const;
   void PlaceCursor(const Screen& screen, std::string& out);

@@ -91,7 +91,6 @@ void Terminal::Impl::TakeOver() {
   mode = ChooseColourMode(caps.Colours, NoColourSet());
   glyphs = GlyphsFor(caps);
   strings = PrepareStrings(caps, mode, FormatCap);
-  writer.emplace(strings, mode, caps.Blink, glyphs);
 
   // ncurses' own tty requests fail on its stream; raw still tells its key
   // reader not to wait for whole lines.
@@ -118,6 +117,9 @@ void Terminal::Impl::TakeOver() {
 
   // Eight-bit input comes with raw mode.
   programMode = ProgramMode(shellMode);
+  strings.NewlineReturns =
+      strings.Cud1IsNewline && haveShellMode && (programMode.c_oflag & OPOST) && (programMode.c_oflag & ONLCR);
+  writer.emplace(strings, mode, caps.Blink, glyphs);
   emergency = EmergencyRestoreBytes(caps, motion);
   Resume();
 }

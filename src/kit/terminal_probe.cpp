@@ -63,10 +63,13 @@ Capabilities LoadedCapabilities(const char* name) {
   c.Right1 = Cap("cuf1");
   c.Left1 = Cap("cub1");
   c.Up1 = Cap("cuu1");
+  c.Down1 = Cap("cud1");
   c.CarriageReturn = Cap("cr");
   c.Home = Cap("home");
   c.ClearScreen = Cap("clear");
   c.ClearToEnd = Cap("el");
+  c.EraseChars = Cap("ech");
+  c.Repeat = Cap("rep");
   c.Foreground = Cap("setaf");
   c.Background = Cap("setab");
   c.BoldOn = Cap("bold");

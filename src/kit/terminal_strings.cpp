@@ -79,6 +79,30 @@ NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter fo
   return t;
 }
 
+NumberTemplate LearnRepeat(const std::string& cap, CapFormatter format) {
+  NumberTemplate t;
+  if (cap.empty() || format == nullptr) return t;
+  t.Params = 1;
+  const auto after = [&](char c, int n) -> std::string {
+    const std::string s = WithoutPadding(format(cap, c, n));
+    return s.size() > 1 && s[0] == c ? s.substr(1) : std::string();
+  };
+  for (int offset : {-1, 0}) {
+    if (!Split(after('x', 37), 1, offset, 37, 0, t.Text)) continue;
+    t.Offset = offset;
+    bool same = true;
+    for (int n : {2, 10, 80}) {
+      std::string mine;
+      t.AppendTo(mine, n);
+      same = same && mine == after('y', n);
+    }
+    t.Usable = same;
+    if (same) return t;
+  }
+  t.Usable = false;
+  return t;
+}
+
 TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format) {
   TerminalStrings s;
   s.Format = format;
@@ -90,10 +114,13 @@ TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormat
   s.Cub = LearnTemplate(c.Left, 1, format);
   s.Cuu = LearnTemplate(c.Up, 1, format);
   s.Cud = LearnTemplate(c.Down, 1, format);
+  s.Ech = LearnTemplate(c.EraseChars, 1, format);
+  s.Rep = LearnRepeat(c.Repeat, format);
   s.Cuf1 = WithoutPadding(c.Right1);
   s.Cub1 = WithoutPadding(c.Left1);
   s.Cuu1 = WithoutPadding(c.Up1);
   s.Cr = WithoutPadding(c.CarriageReturn);
+  s.Cud1IsNewline = WithoutPadding(c.Down1) == "\n";
   s.Home = WithoutPadding(c.Home);
   s.Clear = WithoutPadding(c.ClearScreen);
   s.El = WithoutPadding(c.ClearToEnd);

@@ -33,14 +33,22 @@ using CapFormatter = std::string (*)(const std::string& cap, int a, int b);
 // string is empty or its numbers are not plain decimals in order.
 NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter format);
 
+// rep (a character and a count) as what follows the character, for the
+// count: usable where the terminal repeats whatever it drew last.
+NumberTemplate LearnRepeat(const std::string& cap, CapFormatter format);
+
 struct TerminalStrings {
-  NumberTemplate Cup, Hpa, Vpa, Cuf, Cub, Cuu, Cud;
+  NumberTemplate Cup, Hpa, Vpa, Cuf, Cub, Cuu, Cud, Ech, Rep;
   // For a cursor address the template cannot express: formatted per move.
   std::string CupRaw;
   CapFormatter Format = nullptr;
   std::string Cuf1, Cub1, Cuu1, Cr, Home, Clear, El;
   std::string Sgr0, Bold, Blink, Reverse, Smacs, Rmacs, Enacs;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
+  // cud1 is a newline, and the tty sends it as a return and a newline: one
+  // byte to the start of the next row. Set by whoever sets the tty's modes.
+  bool NewlineReturns = false;
+  bool Cud1IsNewline = false;
   bool Bce = false, AutoMargin = false, EatNewline = false;
   int NoColourVideo = 0;  // ncv: attributes not shown together with colours
   // The colour strings for each PC colour (0 to 15) in the colour mode.

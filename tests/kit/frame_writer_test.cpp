@@ -48,6 +48,8 @@ class ModelTerminal {
         x_ = std::max(x_ - 1, 0), ++i;
       } else if (c == '\r') {
         x_ = 0, ++i;
+      } else if (c == '\n') {  // as a tty that returns on newline sends it
+        x_ = 0, y_ = std::min(y_ + 1, lines_ - 1), ++i;
       } else if (c == 016 || c == 017) {
         shifted_ = c == 016, ++i;
       } else {
@@ -74,6 +76,7 @@ class ModelTerminal {
 
  private:
   void Print(char32_t u) {
+    last_ = u;
     if (pendingWrap_) x_ = 0, y_ = std::min(y_ + 1, lines_ - 1), pendingWrap_ = false;
     Shown& s = cells_[static_cast<size_t>(y_) * static_cast<size_t>(cols_) + static_cast<size_t>(x_)];
     s = pen_;
@@ -125,6 +128,10 @@ class ModelTerminal {
       case 'd': y_ = n - 1; break;
       case 'K': Erase(y_ * cols_ + x_, (y_ + 1) * cols_); break;
       case 'J': Erase(p[0] == 2 ? 0 : y_ * cols_ + x_, lines_ * cols_); break;
+      case 'X': Erase(y_ * cols_ + x_, y_ * cols_ + std::min(x_ + n, cols_)); break;
+      case 'b':
+        for (int k = 0; k < n; ++k) Print(last_);
+        break;
       case 'm': Sgr(p); break;
       default: break;
     }
@@ -163,6 +170,7 @@ class ModelTerminal {
   Shown pen_;
   int y_ = 0, x_ = 0;
   bool pendingWrap_ = false, g0Acs_ = false, shifted_ = false;
+  char32_t last_ = ' ';
 };
 
 struct WriterCase {
@@ -179,6 +187,7 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
     ASSERT_TRUE(caps_.Known);
     caps_.Utf8 = c.Utf8;
     strings_ = PrepareStrings(caps_, c.Mode, Tiparm);
+    strings_.NewlineReturns = strings_.Cud1IsNewline;
     glyphs_ = GlyphsFor(caps_);
   }
 
@@ -299,6 +308,14 @@ const EditCase kEdits[] = {
     // terminal erases in colour, written out where it does not.
     {"EraseWithBce", "xterm-256color", [](Screen& s) { s.FillArea(40, 5, 80, 5, 7, 2); },
      "\033[5;40H\033[48;5;34m\033[K"},
+    // Within the line: erased by a count where the terminal can, the
+    // cursor moved on by the next change; a run of one character repeated.
+    {"EraseCharsWithBce", "xterm-256color", [](Screen& s) { s.FillArea(20, 5, 40, 5, 7, 2); },
+     "\033[5;20H\033[48;5;34m\033[21X"},
+    {"RepeatedCharacter", "xterm-256color", [](Screen& s) { s.PutText(10, 5, 14, 1, "=========="); },
+     "\033[5;10H\033[38;5;227m=\033[9b"},
+    {"NoRepeatWithoutRep", "screen", [](Screen& s) { s.PutText(10, 5, 14, 1, "=========="); },
+     "\033[5;10H\033[1;33m=========="},
     {"NoEraseWithoutBce", "screen", [](Screen& s) { s.FillArea(76, 5, 80, 5, 7, 2); }, "\033[5;76H\033[42m     "},
 };
 
@@ -309,7 +326,9 @@ TEST_P(FrameWriterEdit, SendsOnlyWhatChanged) {
   Capabilities caps = ReadCapabilities(c.Term);
   caps.Utf8 = true;
   const ColourMode mode = ChooseColourMode(caps.Colours, false);
-  FrameWriter w(PrepareStrings(caps, mode, Tiparm), mode, caps.Blink, GlyphsFor(caps));
+  TerminalStrings strings = PrepareStrings(caps, mode, Tiparm);
+  strings.NewlineReturns = strings.Cud1IsNewline;
+  FrameWriter w(strings, mode, caps.Blink, GlyphsFor(caps));
   w.Resize(25, 80);
   Screen screen;
   screen.Clear(0x17);

@@ -336,9 +336,13 @@ TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   const size_t move = job.Mark();
   job.Type("\033OB");  // Down, as the keypad sends it
   const std::string moved =
-      "\b\033[38;5;248;48;5;19m A Color Selections      "                               // the old item
-      "\033[10;28H\033[38;5;227;48;5;124m\u25a0\033[38;5;231mB Operating Selections  "  // the new one
-      "\033[24D";                                                                       // its letter
+      // The old item; its six trailing blanks as one and a repeat.
+      "\b\033[38;5;248;48;5;19m A Color Selections \033[5b"
+      // The new one, a row down: a newline (a return and a newline from the
+      // tty), then along the row.
+      "\r\n\033[27C\033[38;5;227;48;5;124m\u25a0\033[38;5;231mB Operating Selections  "
+      // Its hot letter.
+      "\033[24D";
   ASSERT_TRUE(job.WaitFor("\033[24D", move)) << job.Output().substr(move);
   EXPECT_EQ(job.Output().substr(move), moved);
   job.Type("\033[F\r");
