@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "minenc.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,7 +70,8 @@ struct SessionResult {
   size_t FirstFrameBytes = 0;
   std::vector<double> MoveMs;
   std::vector<size_t> MoveBytes;
-  double QuitMs = 0;  // from the ending key to the process reaped
+  std::vector<size_t> MinMoveBytes;  // the minimal encoder's bytes for each move (minenc.h)
+  double QuitMs = 0;                 // from the ending key to the process reaped
   size_t QuitBytes = 0;
   long MaxRssKiB = 0;
   int Status = 0;
@@ -143,9 +146,11 @@ class Session {
     for (int i = 0; i < moves_; ++i) {
       const int span = program_.Bounce - 1;
       const bool up = span > 0 && (i / span) % 2 == 1;
+      const minenc::Terminal before = vt_;
       const auto t = SendKey(up ? Up() : Down());
       size_t bytes = 0;
       if (!AwaitFrame(bytes, 20000)) return Fail(r, "no redraw after Down " + std::to_string(i + 1));
+      r.MinMoveBytes.push_back(minenc::Cost(before, vt_));
       r.MoveMs.push_back(bytes ? MsBetween(t, lastByte_) : 0.0);
       r.MoveBytes.push_back(bytes);
     }
@@ -216,6 +221,7 @@ class Session {
   // Keeps the output for error messages and follows the cursor-key mode, as
   // a terminal would, so that keys are sent the way the program asked.
   void Note(const char* data, size_t n) {
+    vt_.Play(std::string(data, n));
     output_.append(data, n);
     if (output_.size() > 65536) output_.erase(0, output_.size() - 4096);
     const size_t from = output_.size() >= n + 8 ? output_.size() - n - 8 : 0;
@@ -304,6 +310,7 @@ class Session {
   pid_t pid_ = -1;
   std::string slaveName_;
   std::string output_;
+  minenc::Terminal vt_;
   bool applicationCursor_ = false;
   Clock::time_point lastByte_{};
   Clock::time_point reaped_{};
@@ -358,7 +365,7 @@ struct Stat {
 };
 
 struct Summary {
-  Stat FirstMs, FirstBytes, MoveMs, MoveBytes, QuitMs, EscMs, RssMiB;
+  Stat FirstMs, FirstBytes, MoveMs, MoveBytes, MinMoveBytes, QuitMs, EscMs, RssMiB;
   std::optional<long long> Instr0, Instr20;
   std::vector<std::string> Errors;
 };
@@ -456,8 +463,15 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const double bm = dut.MoveBytes.Median() / ref.MoveBytes.Median();
   row("bytes per main-menu move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()),
       Fmt("%.2f x", bm), "<= 1.05 x", bm <= 1.05, !std::isnan(bm));
-  if (colours)
-    row("bytes per colour-list move", Fmt("%.0f", colours->MoveBytes.Median()), "-", "-", "see the text", true, false);
+  const double me = dut.MoveBytes.Median() / dut.MinMoveBytes.Median();
+  row("bytes per main-menu move, to the minimal encoder", Fmt("%.0f", dut.MoveBytes.Median()),
+      Fmt("%.1f (minimal)", dut.MinMoveBytes.Median()), Fmt("%.2f x", me), "<= 1.1 x", me <= 1.1, !std::isnan(me));
+  if (colours) {
+    const double ce = colours->MoveBytes.Median() / colours->MinMoveBytes.Median();
+    row("bytes per colour-list move, to the minimal encoder", Fmt("%.0f", colours->MoveBytes.Median()),
+        Fmt("%.1f (minimal)", colours->MinMoveBytes.Median()), Fmt("%.2f x", ce), "<= 1.15 x", ce <= 1.15,
+        !std::isnan(ce));
+  }
   if (dut.Instr0 && dut.Instr20 && ref.Instr0 && ref.Instr20) {
     const double a = static_cast<double>(*dut.Instr20 - *dut.Instr0) / moves;
     const double b = static_cast<double>(*ref.Instr20 - *ref.Instr0) / moves;
@@ -525,6 +539,7 @@ int main(int argc, char** argv) {
       s.FirstBytes.Values.push_back(static_cast<double>(r.FirstFrameBytes));
       for (double m : r.MoveMs) s.MoveMs.Values.push_back(m);
       for (size_t b : r.MoveBytes) s.MoveBytes.Values.push_back(static_cast<double>(b));
+      for (size_t b : r.MinMoveBytes) s.MinMoveBytes.Values.push_back(static_cast<double>(b));
       s.QuitMs.Values.push_back(r.QuitMs);
       s.RssMiB.Values.push_back(static_cast<double>(r.MaxRssKiB) / 1024.0);
     }
