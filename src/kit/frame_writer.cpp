@@ -52,6 +52,7 @@ FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool b
     l.Blink = st.Blink && !(ncv & NcvBlink) && !s_.Blink.empty();
     l.Reverse = st.Reverse && !(ncv & NcvReverse) && !s_.Reverse.empty();
     l.Invisible = st.Invisible;
+    erasableLook_[static_cast<size_t>(a)] = !l.Reverse && (s_.Bce || l.Bg < 0);
   }
   for (int c = 0; c < 256; ++c) {
     const Glyph& g = glyphs[static_cast<size_t>(c)];
@@ -78,6 +79,7 @@ FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool b
       b.Bytes[3] = static_cast<char>(0x80 | (u & 0x3F));
       b.Size = 4;
     }
+    blankGlyph_[static_cast<size_t>(c)] = b.Size == 1 && b.Bytes[0] == ' ' && !b.Acs;
   }
 }
 
@@ -99,11 +101,6 @@ const FrameWriter::GlyphBytes& FrameWriter::GlyphOf(Cell c) const {
   return LookOf(c.Attr).Invisible ? blank : glyphs_[c.Ch];
 }
 
-bool FrameWriter::Blank(Cell c) const {
-  const GlyphBytes& g = GlyphOf(c);
-  return g.Size == 1 && g.Bytes[0] == ' ' && !g.Acs;
-}
-
 bool FrameWriter::LooksDefaultBlank(Cell c) const {
   const Look& l = LookOf(c.Attr);
   return Blank(c) && l.Bg < 0 && !l.Reverse;
@@ -111,6 +108,7 @@ bool FrameWriter::LooksDefaultBlank(Cell c) const {
 
 void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
   Look& is = pen_.Is;
+  if (pen_.Known && SamePen(want, is) && (acs < 0 || acs == pen_.Acs)) return;
   if (!pen_.Known || (is.Bold && !want.Bold) || (is.Blink && !want.Blink) || (is.Reverse && !want.Reverse) ||
       (want.Fg < 0 && is.Fg >= 0) || (want.Bg < 0 && is.Bg >= 0)) {
     // Terminals have no way to end one attribute alone but this.
@@ -265,8 +263,14 @@ void FrameWriter::MoveTo(int y, int x, const Cell* row, std::string& out) {
 
 void FrameWriter::Put(int y, int x, Cell c, std::string& out) {
   const GlyphBytes& g = GlyphOf(c);
-  SetPen(LookOf(c.Attr), useAcs_ ? (g.Acs ? 1 : 0) : -1, out);
-  out.append(g.Bytes, g.Size);
+  const Look& l = LookOf(c.Attr);
+  const int acs = useAcs_ ? (g.Acs ? 1 : 0) : -1;
+  // Most cells are drawn with the pen as it is: no call for them.
+  if (!pen_.Known || !SamePen(l, pen_.Is) || (acs >= 0 && acs != pen_.Acs)) SetPen(l, acs, out);
+  if (g.Size == 1)
+    out.push_back(g.Bytes[0]);
+  else
+    out.append(g.Bytes, g.Size);
   shown_[static_cast<size_t>(y) * ScreenColumns + static_cast<size_t>(x)] = c;
   // Past the last column the cursor's place depends on the terminal's
   // margins: it is looked up again.
@@ -275,10 +279,6 @@ void FrameWriter::Put(int y, int x, Cell c, std::string& out) {
 
 // Whether blanks of this look can be erased rather than written: erasing
 // fills in the background where the terminal has bce, else in its own.
-bool FrameWriter::Erasable(Cell c) const {
-  const Look& l = LookOf(c.Attr);
-  return Blank(c) && !l.Reverse && (s_.Bce || l.Bg < 0);
-}
 
 void FrameWriter::SetErasePen(Cell c, std::string& out) {
   const Look& first = LookOf(c.Attr);
@@ -288,14 +288,21 @@ void FrameWriter::SetErasePen(Cell c, std::string& out) {
   SetPen(want, -1, out);
 }
 
-// Erases from x to the end of the line where that is correct for the
-// background and cheaper than writing the blanks.
-bool FrameWriter::TryErase(int y, int x, const Cell* row, Cell* shown, std::string& out) {
-  if (s_.El.empty() || ScreenColumns - x < 4 || !Erasable(row[x])) return false;
-  const int8_t bg = LookOf(row[x].Attr).Bg;
-  if (cols_ > ScreenColumns && bg != beyondBg_) return false;
-  for (int i = x + 1; i < ScreenColumns; ++i)
-    if (!Erasable(row[i]) || LookOf(row[i].Attr).Bg != bg) return false;
+// Where the row's blank tail begins: from there on every cell can be
+// erased to one background; ScreenColumns when the row ends otherwise.
+int FrameWriter::ErasableTail(const Cell* row) const {
+  if (s_.El.empty() || !Erasable(row[ScreenColumns - 1])) return ScreenColumns;
+  const int8_t bg = LookOf(row[ScreenColumns - 1].Attr).Bg;
+  if (cols_ > ScreenColumns && bg != beyondBg_) return ScreenColumns;
+  int t = ScreenColumns - 1;
+  while (t > 0 && Erasable(row[t - 1]) && LookOf(row[t - 1].Attr).Bg == bg) --t;
+  return t;
+}
+
+// Erases from x to the end of the line: correct for the background from
+// the row's blank tail on, and cheaper than writing four blanks or more.
+bool FrameWriter::TryErase(int y, int x, int tail, const Cell* row, Cell* shown, std::string& out) {
+  if (x < tail || ScreenColumns - x < 4) return false;
   MoveTo(y, x, row, out);
   SetErasePen(row[x], out);
   out += s_.El;
@@ -305,11 +312,14 @@ bool FrameWriter::TryErase(int y, int x, const Cell* row, Cell* shown, std::stri
 
 // Erases a run of blanks from x without moving the cursor; the cells it
 // covered, or 0 where writing them is as cheap.
-int FrameWriter::TryEraseChars(int y, int x, int to, const Cell* row, Cell* shown, std::string& out) {
-  if (!s_.Ech.Usable || !Erasable(row[x])) return 0;
+int FrameWriter::TryEraseChars(int y, int x, int to, const Cell* row, Cell* shown, std::string& out, int& end) {
+  if (!s_.Ech.Usable) return 0;
+  end = x;
+  if (!Erasable(row[x])) return 0;
   const int8_t bg = LookOf(row[x].Attr).Bg;
   int e = x;
   while (e + 1 <= to && Erasable(row[e + 1]) && LookOf(row[e + 1].Attr).Bg == bg) ++e;
+  end = e;
   const int n = e - x + 1;
   // The move past the run costs about as much as the erase.
   if (static_cast<size_t>(n) <= 2 * s_.Ech.Cost(n)) return 0;
@@ -322,13 +332,16 @@ int FrameWriter::TryEraseChars(int y, int x, int to, const Cell* row, Cell* show
 
 // Writes a run of one character in one look as the character and a repeat
 // count; the cells written, or 0 where writing them out is as cheap.
-int FrameWriter::TryRepeat(int y, int x, int to, const Cell* row, Cell* shown, std::string& out) {
+int FrameWriter::TryRepeat(int y, int x, int to, const Cell* row, Cell* shown, std::string& out, int& end) {
   const GlyphBytes& g = GlyphOf(row[x]);
+  if (!s_.Rep.Usable) return 0;
+  end = x;
   // Some terminals that claim rep repeat only a plain ASCII character.
-  if (!s_.Rep.Usable || g.Size != 1 || g.Acs || static_cast<unsigned char>(g.Bytes[0]) >= 0x80) return 0;
+  if (g.Size != 1 || g.Acs || static_cast<unsigned char>(g.Bytes[0]) >= 0x80) return 0;
   int e = x;
   // Short of the last column, whose cursor place depends on the margins.
   while (e + 1 <= to && e + 1 < cols_ - 1 && row[e + 1] == row[x]) ++e;
+  end = e;
   const int n = e - x + 1;
   if (n < 3 || static_cast<size_t>(n - 1) * g.Size <= s_.Rep.Cost(n)) return 0;
   MoveTo(y, x, row, out);
@@ -381,16 +394,23 @@ void FrameWriter::Frame(const Screen& screen, std::string& out) {
     const auto span = ChangedSpan({now, ScreenColumns}, {was, ScreenColumns});
     if (!span || span->From >= width) continue;
     const int from = span->From, to = std::min(span->To, width - 1);
+    const int tail = to - from >= 3 ? ErasableTail(now) : ScreenColumns;
+    // The end of a run found too short to erase or repeat: the rest of it
+    // is shorter still.
+    int plainUntil = -1;
     for (int x = from; x <= to; ++x) {
       if (now[x] == was[x]) continue;
-      if (Blank(now[x]) && to - x >= 3 && TryErase(y, x, now, was, out)) break;
-      if (const int n = TryEraseChars(y, x, to, now, was, out)) {
-        x += n - 1;
-        continue;
-      }
-      if (const int n = TryRepeat(y, x, to, now, was, out)) {
-        x += n - 1;
-        continue;
+      if (x >= tail && TryErase(y, x, tail, now, was, out)) break;
+      // Runs to erase or repeat: a blank, or three of a kind.
+      if (x > plainUntil && (Erasable(now[x]) || (x + 2 <= to && now[x + 1] == now[x] && now[x + 2] == now[x]))) {
+        int erasedTo = to, repeatedTo = to;
+        int n = TryEraseChars(y, x, to, now, was, out, erasedTo);
+        if (n == 0) n = TryRepeat(y, x, to, now, was, out, repeatedTo);
+        if (n > 0) {
+          x += n - 1;
+          continue;
+        }
+        plainUntil = std::min(erasedTo, repeatedTo);
       }
       // The bottom right cell of a terminal that scrolls on writing it
       // is left alone.

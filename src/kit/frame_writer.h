@@ -55,7 +55,8 @@ class FrameWriter {
 
   const Look& LookOf(uint8_t attr) const { return looks_[attr]; }
   const GlyphBytes& GlyphOf(Cell c) const;
-  bool Blank(Cell c) const;
+  bool Blank(Cell c) const { return LookOf(c.Attr).Invisible || blankGlyph_[c.Ch]; }
+  bool Erasable(Cell c) const { return erasableLook_[c.Attr] && Blank(c); }
   bool LooksDefaultBlank(Cell c) const;
 
   void Repaint(const Screen& screen, std::string& out);
@@ -65,11 +66,13 @@ class FrameWriter {
   void MoveTo(int y, int x, const Cell* row, std::string& out);
   size_t OverwriteCost(int y, int from, int to, const Cell* row) const;
   void Put(int y, int x, Cell c, std::string& out);
-  bool Erasable(Cell c) const;
   void SetErasePen(Cell c, std::string& out);
-  bool TryErase(int y, int x, const Cell* row, Cell* shown, std::string& out);
-  int TryEraseChars(int y, int x, int to, const Cell* row, Cell* shown, std::string& out);
-  int TryRepeat(int y, int x, int to, const Cell* row, Cell* shown, std::string& out);
+  int ErasableTail(const Cell* row) const;
+  bool TryErase(int y, int x, int tail, const Cell* row, Cell* shown, std::string& out);
+  // Each returns the cells it covered, or 0 and in `end` the last cell of
+  // the run it found.
+  int TryEraseChars(int y, int x, int to, const Cell* row, Cell* shown, std::string& out, int& end);
+  int TryRepeat(int y, int x, int to, const Cell* row, Cell* shown, std::string& out, int& end);
   void AppendCup(int y, int x, std::string& out) const;
   size_t CupCost(int y, int x) const;
   void PlaceCursor(const Screen& screen, std::string& out);
@@ -78,6 +81,8 @@ class FrameWriter {
   TerminalStrings s_;
   std::array<Look, 256> looks_{};
   std::array<GlyphBytes, 256> glyphs_{};
+  std::array<bool, 256> blankGlyph_{};    // by character: drawn as a blank
+  std::array<bool, 256> erasableLook_{};  // by attribute: erasing shows it
   int lines_ = 25, cols_ = ScreenColumns;
   bool whole_ = true;
   std::vector<Cell> shown_;
