@@ -1,6 +1,7 @@
 #include "kit/terminal_strings.h"
 
 #include <charconv>
+#include <utility>
 
 #include "kit/restore_bytes.h"
 
@@ -116,21 +117,34 @@ TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormat
   s.Cud = LearnTemplate(c.Down, 1, format);
   s.Ech = LearnTemplate(c.EraseChars, 1, format);
   s.Rep = LearnRepeat(c.Repeat, format);
-  s.Cuf1 = WithoutPadding(c.Right1);
-  s.Cub1 = WithoutPadding(c.Left1);
-  s.Cuu1 = WithoutPadding(c.Up1);
-  s.Cr = WithoutPadding(c.CarriageReturn);
+  // The plain strings, as sent: without padding.
+  using S = std::string TerminalStrings::*;
+  using C = const std::string Capabilities::*;
+  static constexpr std::pair<S, C> kPlain[] = {
+      {&TerminalStrings::Cuf1, &Capabilities::Right1},
+      {&TerminalStrings::Cub1, &Capabilities::Left1},
+      {&TerminalStrings::Cuu1, &Capabilities::Up1},
+      {&TerminalStrings::Cr, &Capabilities::CarriageReturn},
+      {&TerminalStrings::Home, &Capabilities::Home},
+      {&TerminalStrings::Clear, &Capabilities::ClearScreen},
+      {&TerminalStrings::El, &Capabilities::ClearToEnd},
+      {&TerminalStrings::Sgr0, &Capabilities::PlainVideo},
+      {&TerminalStrings::Bold, &Capabilities::BoldOn},
+      {&TerminalStrings::Blink, &Capabilities::BlinkOn},
+      {&TerminalStrings::Reverse, &Capabilities::ReverseOn},
+      {&TerminalStrings::Smacs, &Capabilities::AcsOn},
+      {&TerminalStrings::Rmacs, &Capabilities::AcsOff},
+      {&TerminalStrings::Enacs, &Capabilities::AcsEnable},
+      {&TerminalStrings::Smcup, &Capabilities::AltScreen},
+      {&TerminalStrings::Rmcup, &Capabilities::NormalScreen},
+      {&TerminalStrings::Civis, &Capabilities::CursorHidden},
+      {&TerminalStrings::Cnorm, &Capabilities::NormalCursor},
+      {&TerminalStrings::Cvvis, &Capabilities::CursorVeryVisible},
+      {&TerminalStrings::Smkx, &Capabilities::KeypadOn},
+      {&TerminalStrings::Rmkx, &Capabilities::KeypadOff},
+  };
+  for (const auto& [to, from] : kPlain) s.*to = WithoutPadding(c.*from);
   s.Cud1IsNewline = WithoutPadding(c.Down1) == "\n";
-  s.Home = WithoutPadding(c.Home);
-  s.Clear = WithoutPadding(c.ClearScreen);
-  s.El = WithoutPadding(c.ClearToEnd);
-  s.Sgr0 = WithoutPadding(c.PlainVideo);
-  s.Bold = WithoutPadding(c.BoldOn);
-  s.Blink = WithoutPadding(c.BlinkOn);
-  s.Reverse = WithoutPadding(c.ReverseOn);
-  s.Smacs = WithoutPadding(c.AcsOn);
-  s.Rmacs = WithoutPadding(c.AcsOff);
-  s.Enacs = WithoutPadding(c.AcsEnable);
   s.Sgr0EndsAcs = s.Rmacs.empty() || (!s.Sgr0.empty() && s.Sgr0.find(s.Rmacs) != std::string::npos);
   s.Bce = c.BackgroundErase;
   s.AutoMargin = c.AutoMargin;
@@ -142,13 +156,6 @@ TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormat
       s.Fg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Foreground, colour, 0));
       s.Bg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Background, colour, 0));
     }
-  s.Smcup = WithoutPadding(c.AltScreen);
-  s.Rmcup = WithoutPadding(c.NormalScreen);
-  s.Civis = WithoutPadding(c.CursorHidden);
-  s.Cnorm = WithoutPadding(c.NormalCursor);
-  s.Cvvis = WithoutPadding(c.CursorVeryVisible);
-  s.Smkx = WithoutPadding(c.KeypadOn);
-  s.Rmkx = WithoutPadding(c.KeypadOff);
   if (!c.MouseOn.empty()) {
     s.MouseOn = c.MouseOn;
     s.MouseOff = c.MouseOff;

@@ -1,6 +1,7 @@
-// The frame writer's bytes, played on a small model of the terminals'
-// common language: whatever the writer chooses to send, the model must end
-// up showing the screen. Strings come from the real terminfo entries.
+// The frame writer's bytes, played on a model of the terminals' common
+// language (model_terminal.h): whatever the writer chooses to send, the
+// model must end up showing the screen. Strings come from the real terminfo
+// entries.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +11,7 @@
 #include "kit/frame_writer.h"
 #include "kit/terminal_probe.h"
 #include "kit/terminal_strings.h"
+#include "model_terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -26,152 +28,20 @@ std::string Tiparm(const std::string& cap, int a, int b) {
   return s ? s : "";
 }
 
-// Cells as a terminal shows them, and the state it draws with.
-class ModelTerminal {
- public:
-  struct Shown {
-    char32_t Ch = ' ';
-    bool Acs = false;
-    int Fg = -1, Bg = -1;
-    bool Bold = false, Blink = false, Reverse = false;
-  };
-
-  ModelTerminal(int lines, int cols, bool bce)
-      : lines_(lines), cols_(cols), bce_(bce), cells_(static_cast<size_t>(lines * cols)) {}
-
-  void Play(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c == 033) {
-        i = Escape(bytes, i + 1);
-      } else if (c == '\b') {
-        x_ = std::max(x_ - 1, 0), ++i;
-      } else if (c == '\r') {
-        x_ = 0, ++i;
-      } else if (c == '\n') {  // as a tty that returns on newline sends it
-        x_ = 0, y_ = std::min(y_ + 1, lines_ - 1), ++i;
-      } else if (c == 016 || c == 017) {
-        shifted_ = c == 016, ++i;
-      } else {
-        char32_t u = c;
-        size_t n = 1;
-        if (c >= 0xF0)
-          u = c & 7, n = 4;
-        else if (c >= 0xE0)
-          u = c & 15, n = 3;
-        else if (c >= 0xC0)
-          u = c & 31, n = 2;
-        for (size_t k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        i += n;
-        Print(u);
-      }
-    }
+std::string Utf8(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
   }
-
-  const Shown& At(int y, int x) const {
-    return cells_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)];
-  }
-  int Y() const { return y_; }
-  int X() const { return x_; }
-
- private:
-  void Print(char32_t u) {
-    last_ = u;
-    if (pendingWrap_) x_ = 0, y_ = std::min(y_ + 1, lines_ - 1), pendingWrap_ = false;
-    Shown& s = cells_[static_cast<size_t>(y_) * static_cast<size_t>(cols_) + static_cast<size_t>(x_)];
-    s = pen_;
-    s.Ch = u;
-    s.Acs = g0Acs_ != shifted_ && u < 128 && (g0Acs_ || shifted_);
-    if (x_ == cols_ - 1)
-      pendingWrap_ = true;
-    else
-      ++x_;
-  }
-
-  void Erase(int from, int to) {
-    Shown blank;
-    if (bce_) blank.Bg = pen_.Bg;
-    for (int i = from; i < to; ++i) cells_[static_cast<size_t>(i)] = blank;
-  }
-
-  size_t Escape(const std::string& b, size_t i) {
-    pendingWrap_ = false;
-    if (b[i] == '(') {
-      g0Acs_ = b[i + 1] == '0';
-      return i + 2;
-    }
-    if (b[i] == ')') return i + 2;
-    if (b[i] == 'M') {
-      y_ = std::max(y_ - 1, 0);
-      return i + 1;
-    }
-    if (b[i] != '[') return i + 1;  // keypad modes
-    ++i;
-    const bool priv = b[i] == '?';
-    if (priv) ++i;
-    std::vector<int> p{0};
-    for (; std::isdigit(static_cast<unsigned char>(b[i])) || b[i] == ';'; ++i)
-      if (b[i] == ';')
-        p.push_back(0);
-      else
-        p.back() = p.back() * 10 + (b[i] - '0');
-    const char f = b[i];
-    if (priv) return i + 1;
-    const int n = std::max(p[0], 1);
-    switch (f) {
-      case 'H': y_ = std::max(p[0], 1) - 1, x_ = (p.size() > 1 ? std::max(p[1], 1) : 1) - 1; break;
-      case 'A': y_ = std::max(y_ - n, 0); break;
-      case 'B': y_ = std::min(y_ + n, lines_ - 1); break;
-      case 'C': x_ = std::min(x_ + n, cols_ - 1); break;
-      case 'D': x_ = std::max(x_ - n, 0); break;
-      case 'G': x_ = n - 1; break;
-      case 'd': y_ = n - 1; break;
-      case 'K': Erase(y_ * cols_ + x_, (y_ + 1) * cols_); break;
-      case 'J': Erase(p[0] == 2 ? 0 : y_ * cols_ + x_, lines_ * cols_); break;
-      case 'X': Erase(y_ * cols_ + x_, y_ * cols_ + std::min(x_ + n, cols_)); break;
-      case 'b':
-        for (int k = 0; k < n; ++k) Print(last_);
-        break;
-      case 'm': Sgr(p); break;
-      default: break;
-    }
-    return i + 1;
-  }
-
-  void Sgr(const std::vector<int>& p) {
-    for (size_t k = 0; k < p.size(); ++k) {
-      const int v = p[k];
-      if (v == 0)
-        pen_ = Shown{};
-      else if (v == 1)
-        pen_.Bold = true;
-      else if (v == 5)
-        pen_.Blink = true;
-      else if (v == 7)
-        pen_.Reverse = true;
-      else if (v >= 30 && v <= 37)
-        pen_.Fg = v - 30;
-      else if (v >= 40 && v <= 47)
-        pen_.Bg = v - 40;
-      else if (v >= 90 && v <= 97)
-        pen_.Fg = v - 82;
-      else if (v >= 100 && v <= 107)
-        pen_.Bg = v - 92;
-      else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-        (v == 38 ? pen_.Fg : pen_.Bg) = p[k + 2];
-        k += 2;
-      }
-    }
-  }
-
-  int lines_, cols_;
-  bool bce_;
-  std::vector<Shown> cells_;
-  Shown pen_;
-  int y_ = 0, x_ = 0;
-  bool pendingWrap_ = false, g0Acs_ = false, shifted_ = false;
-  char32_t last_ = ' ';
-};
+  return s;
+}
 
 struct WriterCase {
   const char* Term;
@@ -192,21 +62,19 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
   }
 
   // Whether the model shows every cell of the screen as it should look.
-  ::testing::AssertionResult ShowsScreen(const ModelTerminal& m, const Screen& screen) const {
+  ::testing::AssertionResult ShowsScreen(const model::Terminal& m, const Screen& screen) const {
     const ColourMode mode = GetParam().Mode;
     for (int y = 0; y < 25; ++y)
       for (int x = 0; x < ScreenColumns; ++x) {
         const Cell c = screen.Row(y + 1)[x];
         const CellStyle st = StyleFor(c.Attr, mode, caps_.Blink);
         const Glyph g = st.Invisible ? Glyph{} : glyphs_[c.Ch];
-        const ModelTerminal::Shown& s = m.At(y, x);
-        const bool blank = g.Ch == ' ' && !g.AltCharset;
-        bool same = s.Ch == g.Ch && s.Acs == g.AltCharset && s.Bg == st.Bg && s.Reverse == st.Reverse;
-        if (!blank) same = same && s.Fg == st.Fg && s.Bold == st.Bold && s.Blink == st.Blink;
-        if (!same)
+        const model::Cell want{Utf8(g.Ch), g.AltCharset, {st.Fg, st.Bg, st.Bold, st.Blink, st.Reverse}};
+        const model::Cell shown = m.At(y, x);
+        if (!(model::Shows(shown) == model::Shows(want)))
           return ::testing::AssertionFailure()
-                 << "row " << y + 1 << " column " << x + 1 << ": shows " << static_cast<int>(s.Ch) << " fg " << s.Fg
-                 << " bg " << s.Bg << ", should be " << static_cast<int>(g.Ch) << " fg " << st.Fg << " bg " << st.Bg;
+                 << "row " << y + 1 << " column " << x + 1 << ": shows '" << shown.Ch << "' fg " << shown.L.Fg << " bg "
+                 << shown.L.Bg << ", should be '" << want.Ch << "' fg " << want.L.Fg << " bg " << want.L.Bg;
       }
     return ::testing::AssertionSuccess();
   }
@@ -222,7 +90,7 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
 TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   FrameWriter w(strings_, GetParam().Mode, caps_.Blink, glyphs_);
   w.Resize(25, 80);
-  ModelTerminal m(25, 80, caps_.BackgroundErase);
+  model::Terminal m(25, 80, caps_.BackgroundErase);
   Screen screen;
   std::mt19937 rng(7);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
