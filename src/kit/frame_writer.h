@@ -20,6 +20,8 @@ namespace kit {
 
 class FrameWriter {
  public:
+  // Refers to `strings`, which must outlive it: a copy of them is a
+  // large piece of code for a program this size.
   FrameWriter(const TerminalStrings& strings, ColourMode mode, bool blinkAvailable, const GlyphTable& glyphs);
 
   // The terminal's size. What it shows becomes unknown.
@@ -78,7 +80,7 @@ class FrameWriter {
   void PlaceCursor(const Screen& screen, std::string& out);
   void SetCursorLevel(int level, std::string& out);
 
-  TerminalStrings s_;
+  const TerminalStrings& s_;
   std::array<Look, 256> looks_{};
   std::array<GlyphBytes, 256> glyphs_{};
   std::array<bool, 256> blankGlyph_{};    // by character: drawn as a blank

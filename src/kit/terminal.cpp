@@ -79,7 +79,7 @@ void Terminal::Impl::TakeOver() {
   set_term(term);
   // The description newterm has read, so that it is read once. Nothing has
   // reached the terminal: a terminal refused here has nothing to undo.
-  caps = LoadedCapabilities(type);
+  LoadedCapabilities(type, caps);
   refusal = TerminalRefusal(caps);
   if (!refusal.empty()) {
     refusalReason =
@@ -90,7 +90,7 @@ void Terminal::Impl::TakeOver() {
 
   mode = ChooseColourMode(caps.Colours, NoColourSet());
   glyphs = GlyphsFor(caps);
-  strings = PrepareStrings(caps, mode, FormatCap);
+  PrepareStrings(caps, mode, FormatCap, strings);
 
   // ncurses' own tty requests fail on its stream; raw still tells its key
   // reader not to wait for whole lines.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "kit/colours.h"
 #include "kit/glyphs.h"
@@ -34,11 +35,10 @@ int TerminalRows() {
   return 25;
 }
 
-Capabilities LoadedCapabilities(const char* name) {
-  Capabilities c;
+void LoadedCapabilities(const char* name, Capabilities& c) {
   c.Name = name ? name : "";
   c.Utf8 = Utf8Codeset(nl_langinfo(CODESET));
-  if (cur_term == nullptr) return c;
+  if (cur_term == nullptr) return;
   c.Known = true;
   c.Colours = tigetnum("colors");
   c.Blink = !Cap("blink").empty();
@@ -49,60 +49,58 @@ Capabilities LoadedCapabilities(const char* name) {
     c.MouseOff = tiparm(xm.c_str(), 0);
     c.MouseOn = tiparm(xm.c_str(), 1);
   }
-  c.LineDrawing = Cap("acsc");
-  c.KeypadOff = Cap("rmkx");
-  c.PlainVideo = Cap("sgr0");
-  c.NormalCursor = Cap("cnorm");
-  c.NormalScreen = Cap("rmcup");
-  c.ColumnAddress = Cap("hpa");
-  c.RowAddress = Cap("vpa");
-  c.Right = Cap("cuf");
-  c.Left = Cap("cub");
-  c.Up = Cap("cuu");
-  c.Down = Cap("cud");
-  c.Right1 = Cap("cuf1");
-  c.Left1 = Cap("cub1");
-  c.Up1 = Cap("cuu1");
-  c.Down1 = Cap("cud1");
-  c.CarriageReturn = Cap("cr");
-  c.Home = Cap("home");
-  c.ClearScreen = Cap("clear");
-  c.ClearToEnd = Cap("el");
-  c.EraseChars = Cap("ech");
-  c.Repeat = Cap("rep");
-  c.Foreground = Cap("setaf");
-  c.Background = Cap("setab");
-  c.BoldOn = Cap("bold");
-  c.BlinkOn = Cap("blink");
-  c.ReverseOn = Cap("rev");
-  c.AcsOn = Cap("smacs");
-  c.AcsOff = Cap("rmacs");
-  c.AcsEnable = Cap("enacs");
-  c.AltScreen = Cap("smcup");
-  c.KeypadOn = Cap("smkx");
-  c.CursorHidden = Cap("civis");
-  c.CursorVeryVisible = Cap("cvvis");
+  // The plain strings, as terminfo has them.
+  static constexpr std::pair<std::string Capabilities::*, const char*> kStrings[] = {
+      {&Capabilities::LineDrawing, "acsc"},
+      {&Capabilities::KeypadOff, "rmkx"},
+      {&Capabilities::PlainVideo, "sgr0"},
+      {&Capabilities::NormalCursor, "cnorm"},
+      {&Capabilities::NormalScreen, "rmcup"},
+      {&Capabilities::ColumnAddress, "hpa"},
+      {&Capabilities::RowAddress, "vpa"},
+      {&Capabilities::Right, "cuf"},
+      {&Capabilities::Left, "cub"},
+      {&Capabilities::Up, "cuu"},
+      {&Capabilities::Down, "cud"},
+      {&Capabilities::Right1, "cuf1"},
+      {&Capabilities::Left1, "cub1"},
+      {&Capabilities::Up1, "cuu1"},
+      {&Capabilities::Down1, "cud1"},
+      {&Capabilities::CarriageReturn, "cr"},
+      {&Capabilities::Home, "home"},
+      {&Capabilities::ClearScreen, "clear"},
+      {&Capabilities::ClearToEnd, "el"},
+      {&Capabilities::EraseChars, "ech"},
+      {&Capabilities::Repeat, "rep"},
+      {&Capabilities::Foreground, "setaf"},
+      {&Capabilities::Background, "setab"},
+      {&Capabilities::BoldOn, "bold"},
+      {&Capabilities::BlinkOn, "blink"},
+      {&Capabilities::ReverseOn, "rev"},
+      {&Capabilities::AcsOn, "smacs"},
+      {&Capabilities::AcsOff, "rmacs"},
+      {&Capabilities::AcsEnable, "enacs"},
+      {&Capabilities::AltScreen, "smcup"},
+      {&Capabilities::KeypadOn, "smkx"},
+      {&Capabilities::CursorHidden, "civis"},
+      {&Capabilities::CursorVeryVisible, "cvvis"},
+  };
+  for (const auto& [to, cap] : kStrings) c.*to = Cap(cap);
   c.BackgroundErase = tigetflag("bce") > 0;
   c.AutoMargin = tigetflag("am") > 0;
   c.EatNewline = tigetflag("xenl") > 0;
   c.NoColourVideo = std::max(tigetnum("ncv"), 0);
-  return c;
 }
 
 Capabilities ReadCapabilities(const char* name) {
   const char* type = name ? name : std::getenv("TERM");
   TERMINAL* before = cur_term;
   int err = 0;
-  if (setupterm(name, STDOUT_FILENO, &err) != OK) {
-    set_curterm(before);
-    Capabilities unknown;
-    unknown.Name = type ? type : "";
-    unknown.Utf8 = Utf8Codeset(nl_langinfo(CODESET));
-    return unknown;
-  }
-  Capabilities c = LoadedCapabilities(type);
+  if (setupterm(name, STDOUT_FILENO, &err) != OK) set_curterm(nullptr);
+  Capabilities c;
+  LoadedCapabilities(type, c);
   TERMINAL* mine = set_curterm(before);
-  if (mine != before) del_curterm(mine);
+  if (mine != nullptr && mine != before) del_curterm(mine);
   return c;
 }
 

@@ -16,8 +16,10 @@ int TerminalRows();
 Capabilities ReadCapabilities(const char* name);
 
 // The capabilities of the description ncurses has loaded (the current
-// terminal), read for terminal type `name`; Known false when none is loaded.
-Capabilities LoadedCapabilities(const char* name);
+// terminal), read for terminal type `name` into `c`, as constructed; Known
+// false when none is loaded. Filled in place: a move of so many strings is
+// a large piece of code.
+void LoadedCapabilities(const char* name, Capabilities& c);
 
 // Whether NO_COLOR asks for no colours.
 bool NoColourSet();

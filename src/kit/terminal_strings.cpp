@@ -104,8 +104,7 @@ NumberTemplate LearnRepeat(const std::string& cap, CapFormatter format) {
   return t;
 }
 
-TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format) {
-  TerminalStrings s;
+void PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format, TerminalStrings& s) {
   s.Format = format;
   s.CupRaw = c.CursorAddress;
   s.Cup = LearnTemplate(c.CursorAddress, 2, format);
@@ -164,7 +163,6 @@ TerminalStrings PrepareStrings(const Capabilities& c, ColourMode mode, CapFormat
     s.MouseOn = sgr ? "\033[?1006;1000h" : "\033[?1000h";
     s.MouseOff = sgr ? "\033[?1006;1000l" : "\033[?1000l";
   }
-  return s;
 }
 
 }  // namespace kit

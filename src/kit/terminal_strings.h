@@ -59,6 +59,15 @@ struct TerminalStrings {
 // ncv's bits for the attributes the presenter uses.
 inline constexpr int NcvReverse = 4, NcvBlink = 8, NcvBold = 32;
 
-TerminalStrings PrepareStrings(const Capabilities& caps, ColourMode mode, CapFormatter format);
+// Fills `s`, a TerminalStrings as constructed: the program's one set is
+// filled in place, since moving or copying so many strings is a large
+// piece of code.
+void PrepareStrings(const Capabilities& caps, ColourMode mode, CapFormatter format, TerminalStrings& s);
+
+inline TerminalStrings PrepareStrings(const Capabilities& caps, ColourMode mode, CapFormatter format) {
+  TerminalStrings s;
+  PrepareStrings(caps, mode, format, s);
+  return s;
+}
 
 }  // namespace kit
