@@ -8,7 +8,9 @@
 // "[name bounce=ITEMS]" for a menu that does not wrap round), then its
 // argument vector, one word per line (an empty line is an empty word). The
 // first block is the floor, the second the reference the
-// targets are measured against, the third the program under test.
+// targets are measured against, the third the program under test. A block
+// marked "baseline" is the program under test as it was before: its peak
+// memory is the bound of the program's.
 //
 // When is a frame complete? When the program sleeps waiting for input (read
 // on the terminal, or poll/select) and everything it wrote has been read from
@@ -59,6 +61,7 @@ struct Program {
   int Bounce = 0;
   // Enter pressed this many times before the moves (to reach a submenu).
   int Enter = 0;
+  bool Baseline = false;
 };
 
 enum class Ending { Enter, Escape };
@@ -384,6 +387,8 @@ std::vector<Program> ReadPrograms(const std::string& path) {
           p.Bounce = std::atoi(w.c_str() + 7);
         else if (w.rfind("enter=", 0) == 0)
           p.Enter = std::atoi(w.c_str() + 6);
+        else if (w == "baseline")
+          p.Baseline = true;
       programs.push_back(p);
     } else if (!programs.empty())
       programs.back().Args.push_back(line);
@@ -415,20 +420,20 @@ void PrintTable(const std::vector<Program>& programs, const std::vector<Summary>
   std::printf("Terminal 80 x 25, TERM=xterm-256color; %d highlight moves per run; %ld cores.\n\n", moves,
               sysconf(_SC_NPROCESSORS_ONLN));
   std::printf(
-      "| program | first frame ms | x floor | frame bytes | bytes/move | move ms | quit ms | Esc ms "
-      "| peak MiB | instr. start+quit | instr./move |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "| program | first frame ms | x floor | frame bytes | bytes/move | minimal bytes/move | move ms | quit ms "
+      "| Esc ms | peak MiB | instr. start+quit | instr./move |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < programs.size(); ++i) {
     const Summary& s = sums[i];
     std::string instr0 = s.Instr0 ? Thousands(*s.Instr0) : "-";
     std::string perMove = (s.Instr0 && s.Instr20) ? Thousands((*s.Instr20 - *s.Instr0) / moves) : "-";
-    std::printf("| %s | %s (%s) | %s | %s | %s | %s (%s) | %s | %s | %s | %s | %s |\n", programs[i].Name.c_str(),
+    std::printf("| %s | %s (%s) | %s | %s | %s | %s | %s (%s) | %s | %s | %s | %s | %s |\n", programs[i].Name.c_str(),
                 Fmt("%.2f", s.FirstMs.Median()).c_str(), s.FirstMs.Spread("%.2f").c_str(),
                 Fmt("%.2f", s.FirstMs.Median() / floorMs).c_str(), Fmt("%.0f", s.FirstBytes.Median()).c_str(),
-                Fmt("%.0f", s.MoveBytes.Median()).c_str(), Fmt("%.3f", s.MoveMs.Median()).c_str(),
-                s.MoveMs.Spread("%.3f").c_str(), Fmt("%.2f", s.QuitMs.Median()).c_str(),
-                Fmt("%.1f", s.EscMs.Median()).c_str(), Fmt("%.2f", s.RssMiB.Median()).c_str(), instr0.c_str(),
-                perMove.c_str());
+                Fmt("%.0f", s.MoveBytes.Median()).c_str(), Fmt("%.1f", s.MinMoveBytes.Median()).c_str(),
+                Fmt("%.3f", s.MoveMs.Median()).c_str(), s.MoveMs.Spread("%.3f").c_str(),
+                Fmt("%.2f", s.QuitMs.Median()).c_str(), Fmt("%.1f", s.EscMs.Median()).c_str(),
+                Fmt("%.2f", s.RssMiB.Median()).c_str(), instr0.c_str(), perMove.c_str());
   }
   for (const auto& s : sums)
     for (const auto& e : s.Errors) std::printf("error: %s\n", e.c_str());
@@ -439,8 +444,13 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const Summary& ref = sums[1];
   const Summary& dut = sums[2];
   const Summary* colours = nullptr;
-  for (size_t i = 0; i < programs.size(); ++i)
-    if (programs[i].Enter > 0) colours = &sums[i];
+  const Summary* baseline = nullptr;
+  for (size_t i = programs.size(); i-- > 0;) {
+    if (programs[i].Baseline)
+      baseline = &sums[i];
+    else if (programs[i].Enter > 0)
+      colours = &sums[i];
+  }
   const char* dn = programs[2].Name.c_str();
   const char* rn = programs[1].Name.c_str();
   std::printf("\nTargets for %s, measured against %s in the same run:\n\n", dn, rn);
@@ -482,8 +492,10 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
       dq <= 1.0, !std::isnan(dq));
   row("Escape to end", Fmt("%.1f ms", dut.EscMs.Median()), Fmt("%.1f ms", ref.EscMs.Median()), "-", "<= 50 ms",
       dut.EscMs.Median() <= 50.0, !std::isnan(dut.EscMs.Median()));
-  row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()), "-",
-      "<= 2.74 MiB (before, same build)", dut.RssMiB.Median() <= 2.74, !std::isnan(dut.RssMiB.Median()));
+  const double before = baseline ? baseline->RssMiB.Median() : NAN;
+  row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()),
+      Fmt("%.2f MiB before", before), "<= before", dut.RssMiB.Median() <= before,
+      !std::isnan(before) && !std::isnan(dut.RssMiB.Median()));
 }
 
 int Usage() {
