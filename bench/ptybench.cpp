@@ -5,7 +5,9 @@
 //   ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE
 //
 // PROGRAMS-FILE holds one block per program: a line "[name]" (or
-// "[name bounce=ITEMS]" for a menu that does not wrap round), then its
+// "[name bounce=ITEMS]" for a menu that does not wrap round; "enter=N" for
+// N Enters before the moves and N Escapes after them; "keys=K,K,..." for
+// keys (enter, esc, down, up) sent before the moves), then its
 // argument vector, one word per line (an empty line is an empty word). The
 // first block is the floor, the second the reference the
 // targets are measured against, the third the program under test. A block
@@ -61,6 +63,9 @@ struct Program {
   int Bounce = 0;
   // Enter pressed this many times before the moves (to reach a submenu).
   int Enter = 0;
+  // Keys sent before the moves, each awaited (to reach a menu as it is
+  // after a change).
+  std::vector<std::string> Keys;
   bool Baseline = false;
 };
 
@@ -145,6 +150,13 @@ class Session {
       SendKey("\r");
       size_t ignored = 0;
       if (!AwaitFrame(ignored, 20000)) return Fail(r, "no frame after Enter");
+    }
+    for (const std::string& k : program_.Keys) {
+      const char* bytes = k == "enter" ? "\r" : k == "esc" ? "\x1b" : k == "up" ? Up() : k == "down" ? Down() : nullptr;
+      if (!bytes) return Fail(r, "no key named " + k);
+      SendKey(bytes);
+      size_t ignored = 0;
+      if (!AwaitFrame(ignored, 20000)) return Fail(r, "no frame after " + k);
     }
     for (int i = 0; i < moves_; ++i) {
       const int span = program_.Bounce - 1;
@@ -387,7 +399,10 @@ std::vector<Program> ReadPrograms(const std::string& path) {
           p.Bounce = std::atoi(w.c_str() + 7);
         else if (w.rfind("enter=", 0) == 0)
           p.Enter = std::atoi(w.c_str() + 6);
-        else if (w == "baseline")
+        else if (w.rfind("keys=", 0) == 0) {
+          std::istringstream keys(w.substr(5));
+          for (std::string k; std::getline(keys, k, ',');) p.Keys.push_back(k);
+        } else if (w == "baseline")
           p.Baseline = true;
       programs.push_back(p);
     } else if (!programs.empty())
@@ -445,11 +460,14 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const Summary& dut = sums[2];
   const Summary* colours = nullptr;
   const Summary* baseline = nullptr;
+  const Summary* changed = nullptr;
   for (size_t i = programs.size(); i-- > 0;) {
     if (programs[i].Baseline)
       baseline = &sums[i];
     else if (programs[i].Enter > 0)
       colours = &sums[i];
+    else if (!programs[i].Keys.empty())
+      changed = &sums[i];
   }
   const char* dn = programs[2].Name.c_str();
   const char* rn = programs[1].Name.c_str();
@@ -473,6 +491,11 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const double bm = dut.MoveBytes.Median() / ref.MoveBytes.Median();
   row("bytes per main-menu move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()),
       Fmt("%.2f x", bm), "<= 1.05 x", bm <= 1.05, !std::isnan(bm));
+  if (changed) {
+    const double c = changed->MoveBytes.Median() / ref.MoveBytes.Median();
+    row("bytes per main-menu move, five items (after a change)", Fmt("%.0f", changed->MoveBytes.Median()),
+        Fmt("%.0f", ref.MoveBytes.Median()), Fmt("%.2f x", c), "<= 1.05 x", c <= 1.05, !std::isnan(c));
+  }
   const double me = dut.MoveBytes.Median() / dut.MinMoveBytes.Median();
   row("bytes per main-menu move, to the minimal encoder", Fmt("%.0f", dut.MoveBytes.Median()),
       Fmt("%.1f (minimal)", dut.MinMoveBytes.Median()), Fmt("%.2f x", me), "<= 1.1 x", me <= 1.1, !std::isnan(me));
@@ -556,7 +579,8 @@ int main(int argc, char** argv) {
       s.RssMiB.Values.push_back(static_cast<double>(r.MaxRssKiB) / 1024.0);
     }
     for (size_t p = 0; p < programs.size(); ++p) {
-      if (programs[p].Enter > 0) continue;  // Escape there only leaves the submenu
+      // Escape there only leaves the submenu, or asks about the changes.
+      if (programs[p].Enter > 0 || !programs[p].Keys.empty()) continue;
       SessionResult r = Session(programs[p], 0, Ending::Escape).Run();
       if (!r.Ok) {
         sums[p].Errors.push_back(r.Error + " (Escape)");
