@@ -12,6 +12,7 @@
 #include "kit/terminal_probe.h"
 #include "kit/terminal_strings.h"
 #include "model_terminal.h"
+#include "screen_text.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -30,16 +31,7 @@ std::string Tiparm(const std::string& cap, int a, int b) {
 
 std::string Utf8(char32_t u) {
   std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  screentext::AppendUtf8(s, u);
   return s;
 }
 
