@@ -443,6 +443,42 @@ TEST_F(PtyTest, UnknownTerminalTypeFallsBackToAnsi) {
   EXPECT_TRUE(end->ModesKept);
 }
 
+// A lone Escape is told from the start of a key's sequence by a wait: as
+// long as ESCDELAY says when the environment sets it, short otherwise.
+TEST_F(PtyTest, LoneEscapeWaitsAsEscDelaySays) {
+  struct Case {
+    const char* EscDelay;
+    int AtLeastMs, BelowMs;
+  };
+  const char* before = std::getenv("ESCDELAY");
+  const std::string saved = before ? before : "";
+  for (const Case c : {Case{nullptr, 0, 400}, Case{"800", 780, 5000}}) {
+    SCOPED_TRACE(c.EscDelay ? c.EscDelay : "unset");
+    if (c.EscDelay)
+      setenv("ESCDELAY", c.EscDelay, 1);
+    else
+      unsetenv("ESCDELAY");
+    PtyJob job(dir_);
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    const size_t mark = job.Mark();
+    job.Type("\033[F");  // End: the quit item, where Escape ends the program
+    ASSERT_TRUE(job.WaitFor(MenuText, mark));
+    const auto pressed = std::chrono::steady_clock::now();
+    job.Type("\033");
+    const auto end = job.Next();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+    EXPECT_GE(ms, c.AtLeastMs);
+    EXPECT_LT(ms, c.BelowMs);
+  }
+  if (before)
+    setenv("ESCDELAY", saved.c_str(), 1);
+  else
+    unsetenv("ESCDELAY");
+}
+
 // SIGPIPE and SIGXFSZ sent from outside change nothing: the program goes on.
 TEST_F(PtyTest, IgnoredSignalsLeaveTheProgramRunning) {
   PtyJob job(dir_);
