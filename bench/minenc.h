@@ -111,7 +111,7 @@ inline size_t Cost(const Terminal& before, const Terminal& after) {
       }
       int e = col;
       while (e + 1 < cols - 1 && b(e + 1) == b(col)) ++e;
-      const size_t n = static_cast<size_t>(e - col + 1);
+      const size_t n = static_cast<size_t>(e - col) + 1;
       size_t text = n * b(col).Ch.size();
       if (b(col).Ch.size() == 1 && n >= 3) text = std::min(text, 1 + 3 + Digits(static_cast<int>(n) - 1));
       pen = next;

@@ -133,8 +133,8 @@ void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
   if (want.Blink && !is.Blink) add(s_.Blink);
   if (want.Reverse && !is.Reverse) add(s_.Reverse);
   is.Bold = want.Bold, is.Blink = want.Blink, is.Reverse = want.Reverse;
-  if (want.Fg >= 0 && want.Fg != is.Fg) add(s_.Fg[static_cast<size_t>(want.Fg)]);
-  if (want.Bg >= 0 && want.Bg != is.Bg) add(s_.Bg[static_cast<size_t>(want.Bg)]);
+  if (want.Fg >= 0 && want.Fg != is.Fg) add(s_.Fg[static_cast<uint8_t>(want.Fg)]);
+  if (want.Bg >= 0 && want.Bg != is.Bg) add(s_.Bg[static_cast<uint8_t>(want.Bg)]);
   if (want.Fg >= 0) is.Fg = want.Fg;
   if (want.Bg >= 0) is.Bg = want.Bg;
   if (acs != pen_.Acs && acs >= 0) {

@@ -62,7 +62,7 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
         const CellStyle st = StyleFor(c.Attr, mode, caps_.Blink);
         const Glyph g = st.Invisible ? Glyph{} : glyphs_[c.Ch];
         const model::Cell want{Utf8(g.Ch), g.AltCharset, {st.Fg, st.Bg, st.Bold, st.Blink, st.Reverse}};
-        const model::Cell shown = m.At(y, x);
+        const model::Cell& shown = m.At(y, x);
         if (!(model::Shows(shown) == model::Shows(want)))
           return ::testing::AssertionFailure()
                  << "row " << y + 1 << " column " << x + 1 << ": shows '" << shown.Ch << "' fg " << shown.L.Fg << " bg "
