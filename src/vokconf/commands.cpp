@@ -511,9 +511,10 @@ int Run(const std::vector<std::string>& args, Streams io) {
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer(
-      "Exit: 0 done, 1 diff different or check found odd bytes, 2 no record, 3 save refused or failed,\n"
-      "4 cannot be opened, 10 changed (with --exit-changed), 64 bad command line, 65 bad settings file,\n"
-      "74 output failed, 141 reader gone. See vokconf(1).");
+      "Exit: 0 done, 1 diff different, check found odd bytes or edit's editor failed,\n"
+      "2 no record, 3 save refused or failed, 4 cannot be opened, 10 changed (with\n"
+      "--exit-changed), 64 bad command line, 65 bad settings file, 74 output failed,\n"
+      "141 reader gone. See vokconf(1).");
 
   bool json = false, dryRun = false, exitChanged = false, factorySettings = false, all = false;
   std::vector<std::string> files, words;
@@ -533,14 +534,14 @@ int Run(const std::vector<std::string>& args, Streams io) {
   show->add_option("FILE", files, "Editor files (default VOK.EXE)");
 
   auto* set = app.add_subcommand(
-      "set", "Change the named settings and save: set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...");
+      "set", "Change the named settings and save:\nset FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...");
   changeFlags(set);
   set->add_option("FILE", one, "Editor file")->required();
   set->add_option("KEY=VALUE", words, "Settings, e.g. text.foreground=yellow");
 
   auto* apply = app.add_subcommand("apply", "Apply a settings file to each FILE");
   changeFlags(apply);
-  apply->add_option("SETTINGS", one, "Settings file in TOML or JSON, - for standard input")->required();
+  apply->add_option("SETTINGS", one, "Settings file, TOML or JSON; - for standard input")->required();
   apply->add_option("FILE", files, "Editor files")->required();
 
   auto* copy = app.add_subcommand("copy", "Copy the 32 settings of FROM onto each TO");
@@ -561,20 +562,25 @@ int Run(const std::vector<std::string>& args, Streams io) {
   jsonFlag(check);
   check->add_option("FILE", files, "Editor files (default VOK.EXE)");
 
-  auto* get = app.add_subcommand("get", "Print the values of the named settings, one a line: get [FILE] KEY...");
+  auto* get = app.add_subcommand("get", "Print the values of the named settings, one a line:\nget [FILE] KEY...");
   get->add_option("FILE KEY", words, "Editor file (default VOK.EXE), then setting names")->required();
 
   auto* keys = app.add_subcommand("keys", "List every setting's name and the values it takes");
   keys->add_flag("--json", json, "One JSON object per setting and line");
 
   auto* reset = app.add_subcommand(
-      "reset", "Put the named settings back to their factory values: reset FILE KEY..., reset KEY... -- FILE...");
+      "reset", "Put the named settings back to their factory values:\nreset FILE KEY..., reset KEY... -- FILE...");
   changeFlags(reset);
   reset->add_flag("--all", all, "All 32 settings; every word is then a file");
   reset->add_option("FILE KEY", words, "Editor file, then setting names")->required();
 
   auto* edit = app.add_subcommand("edit", "Edit the settings in $VISUAL or $EDITOR and save the changes");
   edit->add_option("FILE", one, "Editor file (default VOK.EXE)");
+  // The command list's names are short: a narrow first column keeps its lines
+  // within 80 columns. The commands keep the wide one their options need.
+  auto commandList = std::make_shared<CLI::Formatter>();
+  commandList->column_width(12);
+  app.formatter(commandList);
 
   const auto usageFault = [&](const std::string& message, const std::string& helpFor) {
     io.Err << "vokconf: " + text::PrintableName(message, io.Utf8) + "\nRun 'vokconf " + helpFor +

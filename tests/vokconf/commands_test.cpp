@@ -433,6 +433,21 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
   EXPECT_EQ(r.Out.rfind("vokconf ", 0), 0u) << r.Out;
 }
 
+// The help is read on an 80-column terminal: the command list, each command's
+// options and the exit codes under them.
+TEST_F(VokconfTest, EveryHelpFitsEightyColumns) {
+  for (const char* command :
+       {"", "show", "set", "apply", "copy", "diff", "factory", "check", "get", "keys", "reset", "edit"}) {
+    std::vector<std::string> args{"--help"};
+    if (*command != '\0') args.insert(args.begin(), command);
+    const auto r = Run(args);
+    EXPECT_EQ(r.Code, 0) << command;
+    size_t start = 0;
+    for (size_t end; (end = r.Out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 80u) << command << ": " << r.Out.substr(start, end - start);
+  }
+}
+
 // Whatever the command, a directory cannot be opened (4) and a device or
 // FIFO holds no record (2), in the same words.
 TEST_F(VokconfTest, ADirectoryIsFourAndADeviceOrFifoTwoForEveryCommand) {
