@@ -44,8 +44,8 @@ const char* self = "vokcall";
 
 int Usage(FILE* to = stderr) {
   std::fprintf(to,
-               "usage: %s [--setup PATH] [--image PATH [--existing]] [--size BYTES] [--record FILE] [--keep] "
-               "ADDRESS\n",
+               "usage: %s [--setup PATH] [--image PATH [--existing]] [--size BYTES]\n"
+               "               [--record FILE] [--keep] ADDRESS\n",
                self);
   return BadCommandLine;
 }
@@ -67,7 +67,8 @@ int Help() {
       "                 in an existing image, the bytes it holds)\n"
       "  --keep         keep a new image afterwards\n"
       "Exits with the setup's exit code, 128 + N when signal N ended it, 2 when\n"
-      "the command line is wrong or the image cannot be made.\n"
+      "the command line is wrong or the image cannot be made or used, 127 when\n"
+      "the setup cannot be started.\n"
       "See vokcall(1) and voksetup(1).\n",
       static_cast<unsigned long long>(MaxImageSize));
   return std::fflush(stdout) == 0 ? 0 : BadCommandLine;
