@@ -2,10 +2,11 @@
 # help_version.sh PROGRAM...
 # Each program takes --help and --version as its whole command line: the text
 # on standard output, nothing on standard error, exit 0, no file written (a
-# file of that name is ./--help); a standard output that cannot be written is
-# a failure, not a silent 0. The scripts among them must answer before they
-# build or install anything: the commands that would are stand-ins that fail
-# (and so keep a broken scripts/test.sh from running the tests inside a test).
+# file of that name is ./--help), the help within an 80-column terminal; a
+# standard output that cannot be written is a failure, not a silent 0. The
+# scripts among them must answer before they build or install anything: the
+# commands that would are stand-ins that fail (and so keep a broken
+# scripts/test.sh from running the tests inside a test).
 set -uo pipefail
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -34,6 +35,9 @@ for program in "$@"; do
       grep -qxE "([a-z]+/)?$name [0-9]+\.[0-9]+\.[0-9]+" "$scratch/out" || fail "$name --version: $(head -c 200 "$scratch/out")"
     else
       grep -q "$name" "$scratch/out" || fail "$name --help does not name the program"
+      # A usage line that names the program as it was called is as wide as that path.
+      wide=$(sed "s|$program|$name|g" "$scratch/out" | awk 'length($0) > 80 { print length($0) ": " $0; exit }')
+      [ -z "$wide" ] || fail "$name --help: a line wider than 80 columns: $wide"
     fi
     rc=0
     (cd "$dir" && "$program" "$option" >/dev/full 2>/dev/null </dev/null) || rc=$?
