@@ -514,7 +514,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
       "Exit: 0 done, 1 diff different, check found odd bytes or edit's editor failed,\n"
       "2 no record, 3 save refused or failed, 4 cannot be opened, 10 changed (with\n"
       "--exit-changed), 64 bad command line, 65 bad settings file, 74 output failed,\n"
-      "141 reader gone. See vokconf(1).");
+      "141 reader gone, 128 + N edit ended by signal N. See vokconf(1).");
 
   bool json = false, dryRun = false, exitChanged = false, factorySettings = false, all = false;
   std::vector<std::string> files, words;
