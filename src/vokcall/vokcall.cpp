@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -381,8 +382,14 @@ int main(int argc, char** argv) {
     kit::EndBySignal(sig);
   }
   const SharedTerminal terminal = TerminalBeforeSetup();
+  const pid_t caller = getpid();
   const pid_t child = fork();
   if (child == 0) {
+    // Killed where nothing can be passed on (kill -9), we leave the setup a
+    // hangup, so that it gives the terminal back rather than read keys
+    // beside the shell.
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (getppid() != caller) _exit(128 + SIGHUP);
     SignalsAsFound(mask);
     setenv("VOK_MEMORY", image.Path.c_str(), 1);
     execlp(o.Setup.c_str(), o.Setup.c_str(), "XEQ*SET", o.Address.c_str(), static_cast<char*>(nullptr));

@@ -362,6 +362,26 @@ test_memory_mode_caller_signalled() {
   done
 }
 
+# The caller killed by a signal it cannot pass on (kill -9): the setup is
+# told of it as of a hangup, and gives the terminal back to the shell
+# instead of reading keys beside it.
+test_memory_mode_caller_killed() {
+  local d; d=$(fresh memory-caller-KILL)
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
+  e2e_wait_for "Color Selections" || return
+  local caller setup i
+  caller=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" vokcall)
+  setup=$(pgrep -P "$caller" voksetup)
+  kill -KILL "$caller"
+  e2e_check "caller SIGKILL: the caller's status" [ "$(e2e_wait_exit "$d")" = 137 ]
+  for ((i = 0; i < 150; i++)); do kill -0 "$setup" 2>/dev/null || break; sleep 0.02; done
+  e2e_check "caller SIGKILL: the setup ended" bash -c "! kill -0 $setup 2>/dev/null"
+  e2e_check "caller SIGKILL: terminal given back" terminal_given_back
+  # Read once the setup has ended: the shell's .stty-after may come first.
+  e2e_check "caller SIGKILL: terminal sane" \
+    [ "$(stty -g -F "$(tm display-message -p '#{pane_tty}')")" = "$(cat "$d/.stty-before")" ]
+}
+
 # The image shortened below the record while the menu was up: the setup
 # writes nothing, and the caller reads no memory that is gone.
 test_memory_mode_image_shrunk() {
@@ -501,6 +521,7 @@ for TERM_NAME in $TERMS; do
   test_signals
   test_memory_mode
   test_memory_mode_caller_signalled
+  test_memory_mode_caller_killed
   test_memory_mode_image_shrunk
   test_terminal_not_taken_over
   test_refusal_renamed_over
