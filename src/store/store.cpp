@@ -215,9 +215,11 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const st
   if (Error e = ReserveRecordBlocks(file)) return e;
   const WriteWindow writing(window);
   if (Error e = WriteRecord(file, record)) return e;
+  // The image is the editor's memory: told of a failure, the editor must
+  // find there the record it had.
   if (const int err = files.Flush(file.Handle); err < 0)
     return Fail(Failure::NotFlushed, ExitWriteFailure, -err,
-                Words(-err) + " while storing the record; it may not be stored");
+                Words(-err) + " while storing the record; " + PutBack(file, config::RecordSize));
   // A shrink into the record's last page drops the bytes past the new end
   // without a fault.
   if (files.Status(file.Handle, now) == 0 && now.Length < end) {

@@ -424,6 +424,25 @@ TEST(MemoryImageSave, WritesInPlaceAndNeverGrows) {
                                                    "status", "end of window", "unlock", "close"}));
 }
 
+// The image is the editor's memory: a failure reported to it must leave that
+// memory as it was, or the editor, told nothing was stored, would run on a
+// record it never took.
+TEST(MemoryImageSave, AFailedFlushPutsTheRecordBack) {
+  ScratchDir dir;
+  const std::string image = dir.File("memory");
+  const auto before = testdata::MemoryImage(0x2000, 0x1000, testdata::DistinctRecord());
+  testdata::WriteFile(image, before);
+  FaultyFiles files;
+  store::LoadedFile file;
+  ASSERT_FALSE(store::LoadMemoryImage(image, 0x1000, file, files));
+  files.Fail = Step::Flush;
+  const store::Error e = store::Save(file, Changed(file.Record(), 2));
+  EXPECT_EQ(e.What, Failure::NotFlushed);
+  EXPECT_EQ(e.ExitCode, 3);
+  EXPECT_NE(e.Reason.find("the record as it was put back"), std::string::npos) << e.Reason;
+  EXPECT_EQ(testdata::ReadFile(image), before);
+}
+
 // Another program shrinks the image while the record is being written: the
 // mapping faults where the image no longer reaches, or drops the bytes past
 // its new end. Either way the image keeps its new length, what it still
