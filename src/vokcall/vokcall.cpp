@@ -121,7 +121,7 @@ volatile sig_atomic_t pendingSignal = 0;
 // The signals passed on: all that end a process by default and can be
 // caught. PIPE and XFSZ end nothing here: the write they stand for fails.
 std::vector<int> PassedSignals() {
-  std::vector<int> all = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+  std::vector<int> all = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP};
   for (const int sig : kit::FatalSignals()) all.push_back(sig);
   return all;
 }
@@ -135,6 +135,15 @@ void OnSignal(int sig, siginfo_t* info, void*) {
     // faulting instruction, run again, ends us.
     if (runningSetup > 0) kill(runningSetup, SIGTERM);
     signal(sig, SIG_DFL);
+    errno = saved;
+    return;
+  }
+  if (sig == SIGTSTP) {
+    // A stop typed at the terminal reaches the setup itself. We stop once it
+    // has, when it has given the terminal back (see WaitForSetup); before
+    // it runs, at once.
+    if (runningSetup > 0 && info->si_code != SI_KERNEL) kill(runningSetup, SIGTSTP);
+    if (runningSetup == 0) raise(SIGSTOP);
     errno = saved;
     return;
   }
@@ -163,6 +172,26 @@ void InstallPassOn() {
 void SignalsAsFound(const sigset_t& mask) {
   for (const int sig : PassedSignals()) sigaction(sig, &foundAtStart[sig], nullptr);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// Waits for the setup to end, without reaping it, so that its number is not
+// another's by the time a signal is passed on. When it stops (SIGTSTP), we
+// stop too, so that the shell takes the terminal only from a setup that
+// has given it back; continued, we see that it goes on as well.
+void WaitForSetup(pid_t child) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WSTOPPED | WNOWAIT) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (info.si_code != CLD_STOPPED) return;
+    // The stop taken, the setup not reaped; without waiting, should it have
+    // ended since.
+    waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOHANG);
+    raise(SIGSTOP);
+    kill(child, SIGCONT);
+  }
 }
 
 // ---- The terminal, shared with the setup: its modes as they were when the
@@ -402,11 +431,7 @@ int main(int argc, char** argv) {
   }
   runningSetup = child;
   sigprocmask(SIG_SETMASK, &mask, nullptr);  // what came meanwhile is passed on now
-  // Waited for without reaping, so that its number is not another's by the
-  // time a signal is passed on.
-  siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-  }
+  WaitForSetup(child);
   sigprocmask(SIG_BLOCK, &all, nullptr);
   runningSetup = 0;
   int status = 0;

@@ -382,6 +382,28 @@ test_memory_mode_caller_killed() {
     [ "$(stty -g -F "$(tm display-message -p '#{pane_tty}')")" = "$(cat "$d/.stty-before")" ]
 }
 
+# The caller stopped by a SIGTSTP sent to it alone: it stops only once the
+# setup has stopped and given the terminal back, and both go on after fg.
+# A shell with job control runs it, as a job of its own; fg once told to.
+test_memory_mode_caller_stopped() {
+  local d; d=$(fresh memory-caller-TSTP)
+  e2e_start 80 25 "$TERM_NAME" "$d" bash -c 'set -m; "$@"; until [ -e .go ]; do sleep 0.02; done; fg > /dev/null' \
+    job "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
+  e2e_wait_for "Color Selections" || return
+  local caller setup i both
+  caller=$(pgrep -f -P "$(pgrep -P "$(tm display-message -p '#{pane_pid}')" bash)" vokcall)
+  setup=$(pgrep -P "$caller" voksetup)
+  kill -TSTP "$caller"
+  both() { echo "$(ps -o stat= -p "$caller" | cut -c1)$(ps -o stat= -p "$setup" | cut -c1)"; }
+  for ((i = 0; i < 150; i++)); do [ "$(both)" = TT ] && break; sleep 0.02; done
+  e2e_check "caller SIGTSTP: both stopped" [ "$(both)" = TT ]
+  e2e_check "caller SIGTSTP: terminal given back" terminal_given_back
+  touch "$d/.go"
+  e2e_wait_for "Color Selections" || return
+  e2e_keys End Enter
+  e2e_check "caller SIGTSTP: then ends as usual" [ "$(e2e_wait_exit "$d")" = 0 ]
+}
+
 # The image shortened below the record while the menu was up: the setup
 # writes nothing, and the caller reads no memory that is gone.
 test_memory_mode_image_shrunk() {
@@ -522,6 +544,7 @@ for TERM_NAME in $TERMS; do
   test_memory_mode
   test_memory_mode_caller_signalled
   test_memory_mode_caller_killed
+  test_memory_mode_caller_stopped
   test_memory_mode_image_shrunk
   test_terminal_not_taken_over
   test_refusal_renamed_over
