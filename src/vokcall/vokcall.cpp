@@ -335,6 +335,9 @@ int main(int argc, char** argv) {
     record = config::CompiledInRecord();
   }
 
+  // Left ignored by whoever started us, the setup would be reaped unseen and
+  // its status lost.
+  signal(SIGCHLD, SIG_DFL);
   // From here a signal that would end us is remembered, so that an image
   // made is not left behind.
   InstallPassOn();

@@ -249,6 +249,14 @@ code=$?
 holds "a killed setup: 137" [ "$code" = 137 ]
 holds "a killed setup: image removed" [ ! -e killed ]
 
+# Started with SIGCHLD ignored (a careless parent): the setup's status is
+# still its own, not a reaped child's 0.
+printf '#!/bin/sh\nexit 1\n' > saved.sh
+chmod +x saved.sh
+perl -e '$SIG{CHLD} = "IGNORE"; exec @ARGV or die' "$VOKCALL" --setup ./saved.sh 4096 > out 2>&1 < /dev/null
+code=$?
+holds "SIGCHLD found ignored: the setup's status" like "$code $(cat out)" "1 setup exit code 1*"
+
 out=$("$VOKCALL" --version 2>&1; echo "code=$?")
 holds "--version" like "$out" "vokcall [0-9]*.[0-9]*.[0-9]*"$'\n'"code=0"
 
