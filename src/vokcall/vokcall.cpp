@@ -312,6 +312,10 @@ int main(int argc, char** argv) {
     }
   }
   if (o.Address.empty()) return Usage();
+  // The setup splits its command line at blanks and control characters: such
+  // an address would reach it as more arguments, and so in file mode.
+  if (std::any_of(o.Address.begin(), o.Address.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
+    return Refuse("address " + Shown(o.Address) + ": a blank or control character would split it for the setup");
   if (o.Existing && o.ImagePath.empty()) return Refuse("--existing needs the image's name (--image PATH)");
   if (o.Existing && o.Size) return Refuse("--size is for a new image: an existing one keeps its length");
   if (o.Setup.empty()) o.Setup = SetupBesideUs();

@@ -155,6 +155,14 @@ for size in 4233 0x1000000; do
   rm -f img
 done
 
+# An address the setup would split into more arguments (and so read as a
+# file name) is refused.
+for address in '4096 x' $'4096\t' ' 4096'; do
+  call --image img "$address"
+  holds "address '$address': refused" like "$code $err" "2 vokcall: address *: a blank or control character*"
+  holds "address '$address': no image" [ ! -e img ]
+done
+
 # A name that exists is never made into an image, whatever it is.
 echo "my notes" > notes.txt
 touch -d '2001-02-03 04:05:06' notes.txt
