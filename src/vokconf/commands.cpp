@@ -450,6 +450,19 @@ bool SplitOffFiles(std::vector<std::string>& args, std::vector<std::string>& fil
   return true;
 }
 
+// CLI11 ends a command at a "--" that comes once its positionals have a
+// value each, and then refuses the words after it ("check A.EXE -- -B.EXE").
+// Every word before "--" that begins with '-' is an option taking no value,
+// so the options are moved before the "--" and the other words after it, each
+// keeping its meaning and its order.
+void OptionsBeforeDashes(std::vector<std::string>& args) {
+  const auto dashes = std::find(args.begin() + 1, args.end(), "--");
+  if (dashes == args.end()) return;
+  const auto words = std::stable_partition(args.begin() + 1, dashes,
+                                           [](const std::string& w) { return w.size() >= 2 && w[0] == '-'; });
+  std::rotate(words, dashes, dashes + 1);
+}
+
 // The keys named on the command line; the error names the first unknown one.
 bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::Setting*>& keys, Streams io) {
   for (const std::string& w : words) {
@@ -612,6 +625,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   std::vector<std::string> targets;  // the files after "--" of set and reset
   std::vector<std::string> words0 = args;
   const bool manyFiles = SplitOffFiles(words0, targets);
+  if (!manyFiles && command != nullptr) OptionsBeforeDashes(words0);
   try {
     std::vector<std::string> reversed(words0.rbegin(), words0.rend());
     // CLI11 reads a word in brackets as a list, "[a,b]" as the files a and

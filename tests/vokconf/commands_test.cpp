@@ -534,6 +534,34 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
   EXPECT_EQ(testdata::ReadFile(a), before);
 }
 
+// "--" after a file ends the options there too, as a script that puts it
+// before names it cannot vouch for writes it: every file is taken.
+TEST_F(VokconfTest, DoubleDashesAfterAFileEndOnlyTheOptions) {
+  const std::string a = Editor("A.EXE"), dash = Editor("-n.EXE"), settings = Text("s.toml", "alpha-filter = true\n");
+  const std::vector<std::vector<std::string>> lines = {
+      {"show", "--json", a, "--", dash},
+      {"check", a, "--", dash},
+      {"diff", a, "--", dash},
+      {"factory", "-n", "--json", a, "--", dash},
+      {"apply", "--json", "-n", settings, "--", a, dash},
+      {"apply", "--json", "-n", settings, a, "--", dash},
+      {"copy", "--json", "-n", a, "--", a, dash},
+      {"set", "--json", "-n", a, "text.foreground=red", "--", "alpha-filter=on"},
+      {"reset", "--json", "-n", a, "--", "text.foreground", "alpha-filter"},
+      {"get", a, "--", "alpha-filter"},
+  };
+  for (const auto& args : lines) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2] + " " + args.back());
+    const Result r = Run(args);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    const bool namesFiles = args[0] != "get" && args[0] != "set" && args[0] != "reset" && args[0] != "diff";
+    EXPECT_TRUE(!namesFiles || r.Out.find(dash) != std::string::npos) << r.Out;
+  }
+  const Result r = Run({"set", "--json", "-n", a, "text.foreground=red", "--", "alpha-filter=on"});
+  EXPECT_NE(r.Out.find("alpha-filter"), std::string::npos) << "both words are settings: " << r.Out;
+}
+
 // Reset puts back the 32 settings and no other byte; factory, the menu's
 // restore, puts back the rest of the record too.
 TEST_F(VokconfTest, ResetAllIsTheFactorySettingsAndKeepsTheOtherBytes) {
