@@ -588,7 +588,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   reset->add_option("FILE KEY", words, "Editor file, then setting names")->required();
 
   auto* edit = app.add_subcommand("edit", "Edit the settings in $VISUAL or $EDITOR and save the changes");
-  edit->add_option("FILE", one, "Editor file (default VOK.EXE)");
+  const CLI::Option* editFile = edit->add_option("FILE", one, "Editor file (default VOK.EXE)");
   // The command list's names are short: a narrow first column keeps its lines
   // within 80 columns. The commands keep the wide one their options need.
   auto commandList = std::make_shared<CLI::Formatter>();
@@ -666,6 +666,8 @@ int Run(const std::vector<std::string>& args, Streams io) {
   for (const std::string& f : files) emptyName = emptyName || f.empty();
   for (const std::string& f : targets) emptyName = emptyName || f.empty();
   if (set->parsed() && !manyFiles && one.empty()) emptyName = true;
+  // Named but empty is no default: "edit $f" with $f unset is not VOK.EXE.
+  if (editFile->count() > 0 && one.empty()) emptyName = true;
   if (emptyName) return usageFault("an empty file name", command->get_name() + " ");
   if (manyFiles && targets.empty()) return usageFault("no file after '--'", command->get_name() + " ");
 

@@ -413,7 +413,8 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
                                                {"diff", a, ""},
                                                {"show", ""},
                                                {"apply", "", a},
-                                               {"copy", a, a, ""}}) {
+                                               {"copy", a, a, ""},
+                                               {"edit", ""}}) {
     r = Run(args);
     EXPECT_EQ(r.Code, 64) << args[0];
     EXPECT_NE(r.Err.find("an empty file name"), std::string::npos) << r.Err;
