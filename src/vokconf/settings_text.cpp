@@ -533,10 +533,11 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
     return p;
   }
   const size_t first = text.find_first_not_of(" \t\r\n");
+  const bool fromJson = first != std::string_view::npos && text[first] == '{';
   std::vector<Leaf> leaves;
   toml::table doc;
   JsonLeaves json;
-  if (first != std::string_view::npos && text[first] == '{') {
+  if (fromJson) {
     // No TOML document begins with '{': this is the JSON that show writes.
     json = ParseJsonSettings(text);
     if (!json.Error.empty()) {
@@ -579,6 +580,15 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
     std::string why;
     const Setting* s = KnownKey(leaf.Name, why, "");
     if (s == nullptr) {
+      // JSON has no bare keys: the dotted name of TOML is written nested.
+      std::string unquoted = leaf.Name;
+      unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+      const Setting* meant = config::FindSetting(unquoted);
+      if (fromJson && unquoted != leaf.Name && meant != nullptr && meant->Name.find('.') != std::string_view::npos) {
+        const size_t dot = meant->Name.find('.');
+        why = "unknown setting '" + Cut(leaf.Name) + "': in JSON a dotted key is written nested, as {\"" +
+              std::string(meant->Name.substr(0, dot)) + "\":{\"" + std::string(meant->Name.substr(dot + 1)) + "\":...}}";
+      }
       p.Error = line + why;
       p.Values.clear();
       return p;

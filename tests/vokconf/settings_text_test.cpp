@@ -195,7 +195,9 @@ const FileCase kFiles[] = {
     {"json_half_a_pair", "{\"grouped-hex\": \"\\ud83d\"}", "a \\u escape of half a character"},
     {"role_missing", "foreground = 1\n", "foreground belongs in a colour's table, as in [ruler]"},
     {"json_nested", "{\"text\": {\"foreground\": 200},\n \"alpha-filter\": \"on\"}", ""},
-    {"json_dotted", "{\"text.foreground\": 1}", "s.toml:1: unknown setting '\"text.foreground\"'"},
+    {"json_dotted", "{\"text.foreground\": 1}",
+     "s.toml:1: unknown setting '\"text.foreground\"': in JSON a dotted key is written nested, as "
+     "{\"text\":{\"foreground\":...}}"},
     {"json_line_of_show", "{\"file\":\"A\",\"file_bytes\":\"QQ==\",\"settings\":{\"grouped-hex\":true}}\n", ""},
     {"json_empty", "  {}\n", "s.toml: holds no setting"},
     {"json_unknown_key_line", "{\n\"grouped-hex\": true,\n\"hex\": 1}", "s.toml:3: unknown setting 'hex'"},
