@@ -719,7 +719,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
       ChangeFiles(files, dryRun, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });
   } else if (copy->parsed()) {
     store::LoadedFile from;
-    if (Load(one, from, report, Use::Read)) {
+    if (Load(one, from, report, Use::Read, "from")) {
       const Assignments wanted = AllSettingsOf(from.Record());
       from.Close();
       ChangeFiles(files, dryRun, report, changed, [&](config::ConfigRecord& r) { Apply(wanted, r); });

@@ -693,6 +693,9 @@ TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
       << r.Out;
   r = Run({"diff", "--json", a, none});
   EXPECT_EQ(r.Out, "{\"b\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+  // A source that fails is no file the copy was to change.
+  r = Run({"copy", "--json", none, b});
+  EXPECT_EQ(r.Out, "{\"from\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
 }
 
 struct ExitCase {
