@@ -489,13 +489,18 @@ std::string BareWordHint(std::string_view line) {
 
 // The parser's reason in the program's words, for the slips a person makes;
 // any other as the parser gives it, without its "error while parsing ...".
-std::string TomlWhy(std::string_view d) {
+std::string TomlWhy(std::string_view d, std::string_view line) {
   const auto has = [d](std::string_view part) { return d.find(part) != std::string_view::npos; };
   const auto quoted = [d]() -> std::string {
     const size_t a = d.find('\''), b = d.rfind('\'');
     return a != std::string_view::npos && b > a ? std::string(d.substr(a, b - a + 1)) : "a key";
   };
-  if (has("cannot redefine existing table")) return quoted() + " is a table and cannot also take a value";
+  if (has("cannot redefine existing table")) {
+    // A second [text], or one after text.KEY lines: the table, not a value.
+    if (line.find_first_not_of(" \t") != std::string_view::npos && line[line.find_first_not_of(" \t")] == '[')
+      return quoted() + " is given twice: its keys go under one [table] line, or all as dotted keys";
+    return quoted() + " is a table and cannot also take a value";
+  }
   if (has("cannot redefine existing")) return quoted() + " is given twice";
   if (has("parsing string") && has("control characters")) return "a string not closed on its line";
   if (has("could not determine value type")) return "no value TOML knows (a word goes in double quotes)";
@@ -564,7 +569,7 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
       const auto& at = e.source().begin;
       // The parser's words, but for the commonest slip.
       std::string why = BareWordHint(LineText(ascii, at.line));
-      if (why.empty()) why = TomlWhy(e.description());
+      if (why.empty()) why = TomlWhy(e.description(), LineText(ascii, at.line));
       p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                 ": not a TOML settings file: " + why;
       return p;
@@ -587,7 +592,8 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
       if (fromJson && unquoted != leaf.Name && meant != nullptr && meant->Name.find('.') != std::string_view::npos) {
         const size_t dot = meant->Name.find('.');
         why = "unknown setting '" + Cut(leaf.Name) + "': in JSON a dotted key is written nested, as {\"" +
-              std::string(meant->Name.substr(0, dot)) + "\":{\"" + std::string(meant->Name.substr(dot + 1)) + "\":...}}";
+              std::string(meant->Name.substr(0, dot)) + "\":{\"" + std::string(meant->Name.substr(dot + 1)) +
+              "\":...}}";
       }
       p.Error = line + why;
       p.Values.clear();

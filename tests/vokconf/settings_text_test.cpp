@@ -185,6 +185,9 @@ const FileCase kFiles[] = {
      "s.toml:2:19: not a TOML settings file: "
      "'text.foreground' is given twice"},
     {"table_and_value", "text.x = 1\ntext = 2\n", "s.toml:2:8: not a TOML settings file: 'text' is a table"},
+    {"table_twice", "[text]\nforeground = 1\n[text]\n", "s.toml:3:1: not a TOML settings file: 'text' is given twice"},
+    {"table_after_its_dotted_keys", "text.foreground = 1\n[text]\n",
+     "s.toml:2:1: not a TOML settings file: 'text' is given twice"},
     {"no_equals", "text.foreground\n", "s.toml:1:16: not a TOML settings file: a key without = and a value"},
     {"table_not_closed", "[ruler\n", "s.toml:1:7: not a TOML settings file: a [table] line not closed by ]"},
     {"two_values", "text.foreground = 1 2\n", "s.toml:1:21: not a TOML settings file: more on the line after"},
