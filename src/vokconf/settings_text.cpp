@@ -489,7 +489,7 @@ std::string BareWordHint(std::string_view line) {
 
 // The parser's reason in the program's words, for the slips a person makes;
 // any other as the parser gives it, without its "error while parsing ...".
-std::string TomlWhy(std::string_view d, std::string_view line) {
+std::string TomlWhy(std::string_view d, std::string_view line, size_t column) {
   const auto has = [d](std::string_view part) { return d.find(part) != std::string_view::npos; };
   const auto quoted = [d]() -> std::string {
     const size_t a = d.find('\''), b = d.rfind('\'');
@@ -502,7 +502,13 @@ std::string TomlWhy(std::string_view d, std::string_view line) {
     return quoted() + " is a table and cannot also take a value";
   }
   if (has("cannot redefine existing")) return quoted() + " is given twice";
-  if (has("parsing string") && has("control characters")) return "a string not closed on its line";
+  if (has("string") && has("control characters")) {
+    // The parser says the same of the line's end and of a byte in the string.
+    if (column == 0 || column > line.size()) return "a string not closed on its line";
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[column - 1])));
+    return std::string("a control character (byte ") + byte + ") in a string, which TOML refuses";
+  }
   if (has("could not determine value type")) return "no value TOML knows (a word goes in double quotes)";
   if (has("table header")) return "a [table] line not closed by ]";
   if (has("expected '='")) return "a key without = and a value";
@@ -569,7 +575,7 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
       const auto& at = e.source().begin;
       // The parser's words, but for the commonest slip.
       std::string why = BareWordHint(LineText(ascii, at.line));
-      if (why.empty()) why = TomlWhy(e.description(), LineText(ascii, at.line));
+      if (why.empty()) why = TomlWhy(e.description(), LineText(ascii, at.line), at.column);
       p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                 ": not a TOML settings file: " + why;
       return p;
