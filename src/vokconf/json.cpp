@@ -145,14 +145,15 @@ class JsonReader {
     return false;
   }
 
-  // A line of show --json: its settings, not its file's name.
+  // A line of show --json (or of show --factory --json): its settings, not
+  // its file's name.
   void TakeLine() {
     bool line = false;
     for (const JsonLeaf& l : result_.Leaves) line = line || l.Name.rfind("settings.", 0) == 0;
     if (!line) return;
     std::vector<JsonLeaf> kept;
     for (JsonLeaf& l : result_.Leaves) {
-      if (l.Name == "file" || l.Name == "file_bytes") continue;
+      if (l.Name == "file" || l.Name == "file_bytes" || l.Name == "factory") continue;
       if (l.Name.rfind("settings.", 0) == 0) l.Name.erase(0, 9);
       kept.push_back(std::move(l));
     }

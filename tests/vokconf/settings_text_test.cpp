@@ -205,6 +205,7 @@ const FileCase kFiles[] = {
      "s.toml:1: unknown setting '\"text.foreground\"': in JSON a dotted key is written nested, as "
      "{\"text\":{\"foreground\":...}}"},
     {"json_line_of_show", "{\"file\":\"A\",\"file_bytes\":\"QQ==\",\"settings\":{\"grouped-hex\":true}}\n", ""},
+    {"json_line_of_the_factory", "{\"factory\":true,\"settings\":{\"grouped-hex\":true}}\n", ""},
     {"json_empty", "  {}\n", "s.toml: holds no setting"},
     {"json_unknown_key_line", "{\n\"grouped-hex\": true,\n\"hex\": 1}", "s.toml:3: unknown setting 'hex'"},
     {"json_twice", "{\"grouped-hex\": true, \"grouped-hex\": false}", "s.toml:1: not a JSON settings object"},
