@@ -150,7 +150,22 @@ class JsonReader {
   void TakeLine() {
     bool line = false;
     for (const JsonLeaf& l : result_.Leaves) line = line || l.Name.rfind("settings.", 0) == 0;
-    if (!line) return;
+    if (!line) {
+      // The line of a file that show could not read: its failure, upstream
+      // in the pipe, is what went wrong.
+      const JsonLeaf* exit = nullptr;
+      const toml::value<std::string>* error = nullptr;
+      for (const JsonLeaf& l : result_.Leaves) {
+        if (l.Name == "exit") exit = &l;
+        if (l.Name == "error") error = l.Value->as_string();
+      }
+      if (exit != nullptr && error != nullptr) {
+        result_.Error = std::to_string(exit->Line) + ": the line of a file that failed (" + error->get() +
+                        "), which holds no settings";
+        result_.Leaves.clear();
+      }
+      return;
+    }
     std::vector<JsonLeaf> kept;
     for (JsonLeaf& l : result_.Leaves) {
       if (l.Name == "file" || l.Name == "file_bytes" || l.Name == "factory") continue;

@@ -206,6 +206,8 @@ const FileCase kFiles[] = {
      "{\"text\":{\"foreground\":...}}"},
     {"json_line_of_show", "{\"file\":\"A\",\"file_bytes\":\"QQ==\",\"settings\":{\"grouped-hex\":true}}\n", ""},
     {"json_line_of_the_factory", "{\"factory\":true,\"settings\":{\"grouped-hex\":true}}\n", ""},
+    {"json_line_of_a_failure", "{\"file\":\"A\",\"exit\":4,\"error\":\"No such file or directory\"}\n",
+     "s.toml:1: the line of a file that failed (No such file or directory), which holds no settings"},
     {"json_empty", "  {}\n", "s.toml: holds no setting"},
     {"json_unknown_key_line", "{\n\"grouped-hex\": true,\n\"hex\": 1}", "s.toml:3: unknown setting 'hex'"},
     {"json_twice", "{\"grouped-hex\": true, \"grouped-hex\": false}", "s.toml:1: not a JSON settings object"},
