@@ -1,5 +1,6 @@
 #include "json.h"
 
+#include <cmath>
 #include <set>
 
 namespace vokconf {
@@ -272,10 +273,17 @@ class JsonReader {
     const std::string number(text_.substr(start, at_ - start));
     // A whole number of more digits than any byte needs is a bad value all
     // the same; it is kept as a fraction so that nothing overflows.
-    if (whole && at_ - digits <= 18)
+    if (whole && at_ - digits <= 18) {
       value = std::make_unique<toml::value<int64_t>>(std::stoll(number));
+      return true;
+    }
+    // JSON has one kind of number: 200.0 and 2e2 are 200, as a program that
+    // holds every number as a double writes it.
+    const double d = std::strtod(number.c_str(), nullptr);
+    if (d == std::trunc(d) && std::fabs(d) < 1e15)
+      value = std::make_unique<toml::value<int64_t>>(static_cast<int64_t>(d));
     else
-      value = std::make_unique<toml::value<double>>(std::strtod(number.c_str(), nullptr));
+      value = std::make_unique<toml::value<double>>(d);
     return true;
   }
 

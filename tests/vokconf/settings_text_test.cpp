@@ -212,6 +212,8 @@ const FileCase kFiles[] = {
     {"json_unknown_key_line", "{\n\"grouped-hex\": true,\n\"hex\": 1}", "s.toml:3: unknown setting 'hex'"},
     {"json_twice", "{\"grouped-hex\": true, \"grouped-hex\": false}", "s.toml:1: not a JSON settings object"},
     {"json_fraction", "{\"text\": {\"foreground\": 1.5}}", "bad value 1.5"},
+    {"json_whole_as_fraction", "{\"text\": {\"foreground\": 200.0, \"background\": 5e0}}", ""},
+    {"json_whole_beyond_a_byte", "{\"text\": {\"foreground\": 2.56e2}}", "bad value 256 for"},
     {"json_null", "{\"grouped-hex\": null}", "null is no value"},
     {"json_after", "{\"grouped-hex\": true} x", "more after the settings object"},
     {"json_not_utf8", "{\"grouped-hex\": \"\xFF\"}", "not UTF-8"},
