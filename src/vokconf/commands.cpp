@@ -766,7 +766,10 @@ int Run(const std::vector<std::string>& args, Streams io) {
         words.erase(words.begin());
       }
       if (words.empty()) {
-        io.Err << "vokconf: no setting named: reset FILE KEY..., reset KEY... -- FILE..., or reset --all FILE...\n";
+        // "reset alpha-filter" with the file forgotten.
+        const bool setting = !manyFiles && config::FindSetting(targets[0]) != nullptr;
+        io.Err << (setting ? "vokconf: no file given" : "vokconf: no setting named")
+               << ": reset FILE KEY..., reset KEY... -- FILE..., or reset --all FILE...\n";
         return exit_code::Usage;
       }
       if (!KeysNamed(words, named, io)) return exit_code::Usage;

@@ -528,6 +528,7 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
   }
   EXPECT_NE(Run({"set", a, dash, "grouped-hex=on"}).Err.find("KEY=VALUE... -- FILE..."), std::string::npos);
   EXPECT_NE(Run({"set", "grouped-hex=on"}).Err.find("no file given"), std::string::npos);
+  EXPECT_NE(Run({"reset", "grouped-hex"}).Err.find("no file given"), std::string::npos);
   r = Run({"set", "text.forground=red", "--", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_NE(r.Err.find("did you mean text.foreground?"), std::string::npos)
