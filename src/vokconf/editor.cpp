@@ -162,7 +162,8 @@ class TemporaryFile {
   // Mode 0600 in $TMPDIR (else /tmp), its name ending .toml for the editor.
   bool Make(const std::string& text) {
     const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vokconf-XXXXXX.toml";
+    dir_ = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    std::string name = dir_ + "/vokconf-XXXXXX.toml";
     const mode_t mask = ::umask(077);
     const int fd = ::mkstemps(name.data(), 5);
     ::umask(mask);
@@ -172,16 +173,19 @@ class TemporaryFile {
     return ::close(fd) == 0 && written;
   }
   const std::string& Path() const { return path_; }
+  const std::string& Directory() const { return dir_; }
 
  private:
-  std::string path_;
+  std::string path_, dir_;
 };
 
 EditResult EditOnce(const std::string& text, const std::function<std::string(const std::string&)>& judge, int answers,
                     std::ostream& err, const EndingSignalsNoted& noted) {
   TemporaryFile file;
+  // The folder named: a stale $TMPDIR is the likely cause.
   if (!file.Make(text))
-    return {EditEnd::TempFailed, "", std::string("cannot make a temporary file: ") + std::strerror(errno)};
+    return {EditEnd::TempFailed, "",
+            "cannot make a temporary file in " + file.Directory() + ": " + std::strerror(errno)};
   for (;;) {
     if (std::string why = RunEditor(file.Path(), noted); !why.empty()) return {EditEnd::EditorFailed, "", why};
     // Asked to end while the editor ran, even one that ended well: nothing

@@ -117,6 +117,13 @@ e2e_check "comment only: 0 ($code)" [ "$code" = 0 ]
 e2e_check "comment only: said so" e2e_wait_for "VOK.EXE: no change made"
 e2e_check "comment only: same file" cmp -s VOK.EXE ORIGINAL.EXE
 
+# No temporary file to be made: the folder named, nothing written.
+fresh
+e2e_start 100 20 xterm "$WORK" env TMPDIR="$WORK/gone" EDITOR=true "$VOKCONF" edit VOK.EXE
+code=$(e2e_wait_exit "$WORK")
+e2e_check "no temporary file: 74 ($code)" [ "$code" = 74 ]
+e2e_check "no temporary file: its folder named" e2e_wait_for "cannot make a temporary file in $WORK/gone: No such"
+
 # Ended while the editor is open, by a kill of vokconf alone or by the
 # terminal hanging up: the temporary file removed, nothing written.
 temporary_made() { for _ in $(seq 250); do [ -n "$(ls "$TMPDIR")" ] && return 0; sleep 0.02; done; return 1; }
