@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -463,6 +464,12 @@ void OptionsBeforeDashes(std::vector<std::string>& args) {
   std::rotate(words, dashes, dashes + 1);
 }
 
+// A first word that names a setting and no file is a file forgotten.
+bool NoSuchName(const std::string& word) {
+  struct stat st {};
+  return ::lstat(word.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // The keys named on the command line; the error names the first unknown one.
 bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::Setting*>& keys, Streams io) {
   for (const std::string& w : words) {
@@ -686,6 +693,9 @@ int Run(const std::vector<std::string>& args, Streams io) {
       words.insert(words.begin(), one);
     } else {
       targets = {one};
+      // "set text.foreground=red alpha-filter=on" with the files forgotten
+      // (an xargs that found none): the first setting is no file either.
+      if (!words.empty() && ParseAssignmentWord(one).Error.empty() && NoSuchName(one)) words.clear();
       if (words.empty()) {
         // "set text.foreground=red" with the files forgotten.
         const bool setting = ParseAssignmentWord(one).Error.empty();
@@ -764,10 +774,11 @@ int Run(const std::vector<std::string>& args, Streams io) {
       if (!manyFiles) {
         targets = {words[0]};
         words.erase(words.begin());
+        if (config::FindSetting(targets[0]) != nullptr && NoSuchName(targets[0])) words.clear();
       }
       if (words.empty()) {
         // "reset alpha-filter" with the file forgotten.
-        const bool setting = !manyFiles && config::FindSetting(targets[0]) != nullptr;
+        const bool setting = !manyFiles && config::FindSetting(targets[0]) != nullptr && NoSuchName(targets[0]);
         io.Err << (setting ? "vokconf: no file given" : "vokconf: no setting named")
                << ": reset FILE KEY..., reset KEY... -- FILE..., or reset --all FILE...\n";
         return exit_code::Usage;

@@ -528,7 +528,14 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
   }
   EXPECT_NE(Run({"set", a, dash, "grouped-hex=on"}).Err.find("KEY=VALUE... -- FILE..."), std::string::npos);
   EXPECT_NE(Run({"set", "grouped-hex=on"}).Err.find("no file given"), std::string::npos);
-  EXPECT_NE(Run({"reset", "grouped-hex"}).Err.find("no file given"), std::string::npos);
+  // As xargs runs them when it found no file: the first word is no file.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"reset", "grouped-hex"},
+                                               {"reset", "grouped-hex", "alpha-filter"},
+                                               {"set", "grouped-hex=on", "alpha-filter=on"}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args.back();
+    EXPECT_NE(r.Err.find("no file given"), std::string::npos) << r.Err;
+  }
   r = Run({"set", "text.forground=red", "--", a});
   EXPECT_EQ(r.Code, 64);
   EXPECT_NE(r.Err.find("did you mean text.foreground?"), std::string::npos)
