@@ -783,6 +783,14 @@ int Run(const std::vector<std::string>& args, Streams io) {
                << ": reset FILE KEY..., reset KEY... -- FILE..., or reset --all FILE...\n";
         return exit_code::Usage;
       }
+      // "reset TEXT.FOREGROUND -- A.EXE": the word before "--" was meant as
+      // the key, and it is the one to name.
+      const auto dashes = std::find(args.begin(), args.end(), "--");
+      const bool wordBefore = std::find_if(args.begin() + 1, dashes,
+                                           [](const std::string& w) { return w.empty() || w[0] != '-'; }) != dashes;
+      if (!manyFiles && dashes != args.end() && wordBefore && NoSuchName(targets[0]) &&
+          !KeysNamed({targets[0]}, named, io))
+        return exit_code::Usage;
       if (!KeysNamed(words, named, io)) return exit_code::Usage;
     }
     for (const std::string& f : targets)

@@ -536,10 +536,13 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
     EXPECT_EQ(r.Code, 64) << args.back();
     EXPECT_NE(r.Err.find("no file given"), std::string::npos) << r.Err;
   }
-  r = Run({"set", "text.forground=red", "--", a});
-  EXPECT_EQ(r.Code, 64);
-  EXPECT_NE(r.Err.find("did you mean text.foreground?"), std::string::npos)
-      << "the key is named, not the file: " << r.Err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set", "text.forground=red", "--", a}, {"reset", "text.forground", "--", a}}) {
+    r = Run(args);
+    EXPECT_EQ(r.Code, 64);
+    EXPECT_NE(r.Err.find("did you mean text.foreground?"), std::string::npos)
+        << "the key is named, not the file: " << r.Err;
+  }
   EXPECT_EQ(testdata::ReadFile(a), before);
 }
 
