@@ -277,6 +277,26 @@ void FrameWriter::Put(int y, int x, Cell c, std::string& out) {
   if (++cx_ >= cols_) cy_ = cx_ = -1;
 }
 
+// The bottom right cell of a terminal that scrolls on writing it: written
+// one to the left, then pushed into place by inserting its neighbour before
+// it. Left alone where the terminal cannot insert.
+void FrameWriter::PutBottomRight(int y, int x, const Cell* row, std::string& out) {
+  const bool insertMode = !s_.Smir.empty() && !s_.Rmir.empty();
+  if (x < 1 || (!insertMode && s_.Ich1.empty() && !s_.Ich.Usable)) return;
+  MoveTo(y, x - 1, row, out);
+  Put(y, x - 1, row[x], out);
+  MoveTo(y, x - 1, row, out);
+  if (insertMode)
+    out += s_.Smir;
+  else if (!s_.Ich1.empty())
+    out += s_.Ich1;
+  else
+    s_.Ich.AppendTo(out, 1);
+  Put(y, x - 1, row[x - 1], out);
+  if (insertMode) out += s_.Rmir;
+  shown_[static_cast<size_t>(y) * ScreenColumns + static_cast<size_t>(x)] = row[x];
+}
+
 // Whether blanks of this look can be erased rather than written: erasing
 // fills in the background where the terminal has bce, else in its own.
 
@@ -412,9 +432,10 @@ void FrameWriter::Frame(const Screen& screen, std::string& out) {
         }
         plainUntil = std::min(erasedTo, repeatedTo);
       }
-      // The bottom right cell of a terminal that scrolls on writing it
-      // is left alone.
-      if (y == lines_ - 1 && x == cols_ - 1 && s_.AutoMargin && !s_.EatNewline) continue;
+      if (y == lines_ - 1 && x == cols_ - 1 && s_.AutoMargin && !s_.EatNewline) {
+        PutBottomRight(y, x, now, out);
+        continue;
+      }
       MoveTo(y, x, now, out);
       Put(y, x, now[x], out);
     }

@@ -68,6 +68,7 @@ class FrameWriter {
   void MoveTo(int y, int x, const Cell* row, std::string& out);
   size_t OverwriteCost(int y, int from, int to, const Cell* row) const;
   void Put(int y, int x, Cell c, std::string& out);
+  void PutBottomRight(int y, int x, const Cell* row, std::string& out);
   void SetErasePen(Cell c, std::string& out);
   int ErasableTail(const Cell* row) const;
   bool TryErase(int y, int x, int tail, const Cell* row, Cell* shown, std::string& out);

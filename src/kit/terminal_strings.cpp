@@ -116,6 +116,7 @@ void PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format,
   s.Cud = LearnTemplate(c.Down, 1, format);
   s.Ech = LearnTemplate(c.EraseChars, 1, format);
   s.Rep = LearnRepeat(c.Repeat, format);
+  s.Ich = LearnTemplate(c.Insert, 1, format);
   // The plain strings, as sent: without padding.
   using S = std::string TerminalStrings::*;
   using C = const std::string Capabilities::*;
@@ -134,6 +135,9 @@ void PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format,
       {&TerminalStrings::Smacs, &Capabilities::AcsOn},
       {&TerminalStrings::Rmacs, &Capabilities::AcsOff},
       {&TerminalStrings::Enacs, &Capabilities::AcsEnable},
+      {&TerminalStrings::Smir, &Capabilities::InsertOn},
+      {&TerminalStrings::Rmir, &Capabilities::InsertOff},
+      {&TerminalStrings::Ich1, &Capabilities::Insert1},
       {&TerminalStrings::Smcup, &Capabilities::AltScreen},
       {&TerminalStrings::Rmcup, &Capabilities::NormalScreen},
       {&TerminalStrings::Civis, &Capabilities::CursorHidden},

@@ -38,12 +38,13 @@ NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter fo
 NumberTemplate LearnRepeat(const std::string& cap, CapFormatter format);
 
 struct TerminalStrings {
-  NumberTemplate Cup, Hpa, Vpa, Cuf, Cub, Cuu, Cud, Ech, Rep;
+  NumberTemplate Cup, Hpa, Vpa, Cuf, Cub, Cuu, Cud, Ech, Rep, Ich;
   // For a cursor address the template cannot express: formatted per move.
   std::string CupRaw;
   CapFormatter Format = nullptr;
   std::string Cuf1, Cub1, Cuu1, Cr, Home, Clear, El;
   std::string Sgr0, Bold, Blink, Reverse, Smacs, Rmacs, Enacs;
+  std::string Smir, Rmir, Ich1;
   bool Sgr0EndsAcs = false;  // sgr0 holds rmacs
   // cud1 is a newline, and the tty sends it as a return and a newline: one
   // byte to the start of the next row. Set by whoever sets the tty's modes.

@@ -82,7 +82,7 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
 TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   FrameWriter w(strings_, GetParam().Mode, caps_.Blink, glyphs_);
   w.Resize(25, 80);
-  model::Terminal m(25, 80, caps_.BackgroundErase);
+  model::Terminal m(25, 80, caps_.BackgroundErase, !caps_.AutoMargin || caps_.EatNewline);
   Screen screen;
   std::mt19937 rng(7);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterPlayed,
                                            WriterCase{"xterm", ColourMode::Eight, false},
                                            WriterCase{"screen", ColourMode::Eight, true},
                                            WriterCase{"linux", ColourMode::Eight, false},
+                                           WriterCase{"ansi", ColourMode::Eight, true},
                                            WriterCase{"xterm-256color", ColourMode::Monochrome, true}),
                          [](const auto& p) {
                            std::string n = std::string(p.param.Term) + "_" +

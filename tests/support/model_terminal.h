@@ -1,7 +1,9 @@
 // A model of the terminals' common language, as far as the presenter and
 // the programs the bench measures speak it: cursor moves, erasing, repeat,
 // SGR colours and attributes, the line-drawing set (designated or shifted),
-// UTF-8 text and the pending wrap of the last column. What it shows is what
+// UTF-8 text, inserting characters, and the last column's pending wrap or,
+// on a terminal without it, the wrap (and on the last row the scroll) at
+// once. What it shows is what
 // a real terminal would, so that bytes can be checked by their effect.
 #pragma once
 
@@ -33,8 +35,12 @@ inline Cell Shows(Cell c) {
 
 class Terminal {
  public:
-  explicit Terminal(int lines = 25, int cols = 80, bool bce = true)
-      : lines_(lines), cols_(cols), bce_(bce), cells_(static_cast<size_t>(lines) * static_cast<size_t>(cols)) {}
+  explicit Terminal(int lines = 25, int cols = 80, bool bce = true, bool pendingWrap = true)
+      : lines_(lines),
+        cols_(cols),
+        bce_(bce),
+        pendingWrap_(pendingWrap),
+        cells_(static_cast<size_t>(lines) * static_cast<size_t>(cols)) {}
 
   void Play(const std::string& bytes) {
     for (char c : bytes) Byte(static_cast<unsigned char>(c));
@@ -97,14 +103,33 @@ class Terminal {
   void Print(const std::string& ch) {
     last_ = ch;
     if (wrap_) x_ = 0, y_ = std::min(y_ + 1, lines_ - 1), wrap_ = false;
+    if (insert_) InsertBlanks(1);
     Cell& s = cells_[static_cast<size_t>(y_) * static_cast<size_t>(cols_) + static_cast<size_t>(x_)];
     s.Ch = ch;
     s.Acs = (g0Acs_ || shifted_) && ch.size() == 1;
     s.L = pen_;
-    if (x_ == cols_ - 1)
-      wrap_ = true;
-    else
+    if (x_ < cols_ - 1)
       ++x_;
+    else if (pendingWrap_)
+      wrap_ = true;
+    else if (y_ < lines_ - 1)
+      x_ = 0, ++y_;
+    else
+      x_ = 0, Scroll();
+  }
+
+  void Scroll() {
+    cells_.erase(cells_.begin(), cells_.begin() + cols_);
+    cells_.resize(static_cast<size_t>(lines_) * static_cast<size_t>(cols_));
+  }
+
+  // Shifts the rest of the row right, the last cells falling off its end.
+  void InsertBlanks(int n) {
+    const auto row = cells_.begin() + y_ * cols_;
+    const int x = std::min(x_, cols_ - 1);
+    n = std::min(n, cols_ - x);
+    std::move_backward(row + x, row + cols_ - n, row + cols_);
+    std::fill(row + x, row + x + n, Cell{});
   }
 
   void Erase(int from, int to) {
@@ -149,6 +174,11 @@ class Terminal {
       case 'b':
         for (int i = 0; i < n; ++i) Print(last_);
         break;
+      case '@': InsertBlanks(n); break;
+      case 'h':
+      case 'l':
+        if (p[0] == 4) insert_ = c == 'h';
+        break;
       case 'm': Sgr(given ? p : std::vector<int>{0}); break;
       default: break;
     }
@@ -185,12 +215,12 @@ class Terminal {
   }
 
   int lines_, cols_;
-  bool bce_;
+  bool bce_, pendingWrap_;
   std::vector<Cell> cells_;
   Look pen_;
   int y_ = 0, x_ = 0;
   int state_ = 0, utf8Left_ = 0;
-  bool private_ = false, wrap_ = false, g0Acs_ = false, shifted_ = false;
+  bool private_ = false, wrap_ = false, g0Acs_ = false, shifted_ = false, insert_ = false;
   std::string params_, pending_, last_ = " ";
 };
 
