@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,15 @@ termios ProgramMode(termios t) {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   return t;
+}
+
+// What ncurses reads as a number: a whole value of strtol's, not negative.
+bool EscDelayFromEnvironment() {
+  const char* v = std::getenv("ESCDELAY");
+  if (v == nullptr) return false;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 0);
+  return end != v && *end == '\0' && n >= 0 && n <= INT_MAX;
 }
 
 }  // namespace
@@ -100,8 +110,9 @@ void Terminal::Impl::TakeOver() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);  // the wait is ours, in poll
-  // ncurses has taken ESCDELAY from the environment; ours is short by default.
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(EscapeDelayMs);
+  // ncurses has taken ESCDELAY from the environment where it is a number;
+  // else it keeps a second of its own, and ours is short.
+  if (!EscDelayFromEnvironment()) set_escdelay(EscapeDelayMs);
   for (const ExtraSequence& e : ExtraSequences()) {
     const std::string bytes(e.Bytes);
     if (key_defined(bytes.c_str()) == 0) define_key(bytes.c_str(), e.Key);

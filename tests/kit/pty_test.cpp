@@ -452,7 +452,8 @@ TEST_F(PtyTest, LoneEscapeWaitsAsEscDelaySays) {
   };
   const char* before = std::getenv("ESCDELAY");
   const std::string saved = before ? before : "";
-  for (const Case c : {Case{nullptr, 0, 400}, Case{"800", 780, 5000}}) {
+  // A value that is no number is as none: the short default, not curses' own.
+  for (const Case c : {Case{nullptr, 0, 400}, Case{"800", 780, 5000}, Case{"", 0, 400}, Case{"soon", 0, 400}}) {
     SCOPED_TRACE(c.EscDelay ? c.EscDelay : "unset");
     if (c.EscDelay)
       setenv("ESCDELAY", c.EscDelay, 1);
