@@ -1,6 +1,7 @@
 #include "kit/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,6 +203,11 @@ void EmergencyRestore() {
   while (done < restoreLength) {
     const ssize_t n = write(STDOUT_FILENO, restoreBytes + done, restoreLength - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A non-blocking terminal that is full: a second for it to take more.
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&p, 1, 1000) > 0) continue;
+    }
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }

@@ -39,7 +39,7 @@ bool SameModes(const termios& a, const termios& b) {
 // and the end, with whether the terminal's modes are as before, and
 // continues the job when told. Never returns.
 [[noreturn]] void StandInShell(const char* slaveName, int events, int commands, const fs::path& dir,
-                               const std::string& term) {
+                               const std::string& term, bool nonBlockingOutput) {
   setsid();
   const int slave = open(slaveName, O_RDWR);  // the session's terminal
   ioctl(slave, TIOCSCTTY, 0);
@@ -54,6 +54,8 @@ bool SameModes(const termios& a, const termios& b) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    // As another program on the terminal may leave it: output alone.
+    if (nonBlockingOutput) dup2(open(slaveName, O_RDWR | O_NONBLOCK), STDOUT_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(120);
     setenv("TERM", term.c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -100,7 +102,7 @@ class PtyJob {
     bool ModesKept = false;
   };
 
-  PtyJob(const fs::path& dir, const std::string& term = "xterm-256color") {
+  explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
@@ -115,7 +117,7 @@ class PtyJob {
       close(master_);
       close(ev[0]);
       close(cmd[1]);
-      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term);
+      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput);
     }
     close(ev[1]);
     close(cmd[0]);
@@ -171,6 +173,11 @@ class PtyJob {
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   void Signal(int sig) { ASSERT_EQ(kill(jobPid_, sig), 0); }
   void Continue() { ASSERT_EQ(write(commands_, "c", 1), 1); }
+  // The terminal's new size; the job learns of it by SIGWINCH.
+  void Resize(int lines, int cols) {
+    const winsize size{static_cast<unsigned short>(lines), static_cast<unsigned short>(cols), 0, 0};
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
 
  private:
   void Pump(int ms) {
@@ -397,6 +404,32 @@ TEST_P(PtySignalTest, GivesTerminalBackFileUntouched) {
   EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
   ExpectGivenBack(job.Output().substr(at));
   EXPECT_TRUE(FileUntouched());
+}
+
+// A terminal that stopped taking output, non-blocking: a signal that comes
+// while a frame waits for room still gives it back once it reads.
+TEST_F(PtyTest, SignalGivesBackATerminalThatStoppedReading) {
+  for (const int sig : {SIGUSR1, SIGTERM}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    PtyJob job(dir_, "xterm-256color", true);
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    const size_t at = job.Mark();
+    // Each size a whole frame, none of them read.
+    for (int i = 0; i < 200; ++i) {
+      job.Resize(i % 2 ? 24 : 25, 80);
+      usleep(1000);
+    }
+    usleep(200 * 1000);
+    job.Signal(sig);
+    usleep(200 * 1000);
+    const auto end = job.Next();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->Stopped);
+    EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
+    job.WaitFor("\033[?1049l", at, 1000);  // what was left unread
+    const std::string bytes = job.Output().substr(at);
+    ExpectGivenBack(bytes.substr(bytes.rfind(MenuText)));
+  }
 }
 
 std::vector<int> EndingSignals() {
