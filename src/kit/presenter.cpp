@@ -2,6 +2,7 @@
 // terminal in one write.
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ void Terminal::Impl::UpdateSize() {
 }
 
 void Terminal::Impl::Flush() {
+  // A stop waits for the write: cut short, the rest of it would land on the
+  // shell's screen once continued.
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, &before);
   size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
@@ -40,6 +47,7 @@ void Terminal::Impl::Flush() {
     }
   }
   out.clear();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Terminal::Impl::Present() {

@@ -432,6 +432,30 @@ TEST_F(PtyTest, SignalGivesBackATerminalThatStoppedReading) {
   }
 }
 
+// A stop that comes during a frame: the rest of the frame does not land on
+// the shell's screen once continued, the terminal is taken again first.
+TEST_F(PtyTest, StopDuringAFrameSendsNothingBeforeTakingTheTerminalAgain) {
+  PtyJob job(dir_);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  const size_t at = job.Mark();
+  // Each size a whole frame, none of them read.
+  for (int i = 0; i < 200; ++i) {
+    job.Resize(i % 2 ? 24 : 25, 80);
+    usleep(1000);
+  }
+  usleep(200 * 1000);
+  ASSERT_TRUE(StopAndContinue(job, SIGTSTP));
+  // The frames sent before the stop are read only now.
+  ASSERT_TRUE(job.WaitFor("\033[?1049l", at));
+  const size_t given = job.Output().find("\033[?1049l", at);
+  ASSERT_TRUE(job.WaitFor(MenuText, given));
+  const std::string& all = job.Output();
+  const size_t taken = all.find("\033[?1049h", given);
+  ASSERT_NE(taken, std::string::npos);
+  // rmcup's own end, then nothing.
+  EXPECT_EQ(all.substr(given, taken - given), "\033[?1049l\033[23;0;0t");
+}
+
 std::vector<int> EndingSignals() {
   std::vector<int> s = {SIGHUP, SIGINT, SIGTERM};
   for (int sig : kit::FatalSignals()) s.push_back(sig);
