@@ -262,6 +262,15 @@ class PtyTest : public ::testing::Test {
     return resume;
   }
 
+  // Frames the terminal does not read: each new size a whole one.
+  static void SendUnread(PtyJob& job) {
+    for (int i = 0; i < 200; ++i) {
+      job.Resize(i % 2 ? 24 : 25, 80);
+      usleep(1000);
+    }
+    usleep(200 * 1000);
+  }
+
   fs::path dir_;
   std::vector<uint8_t> original_;
 };
@@ -414,12 +423,7 @@ TEST_F(PtyTest, SignalGivesBackATerminalThatStoppedReading) {
     PtyJob job(dir_, "xterm-256color", true);
     ASSERT_TRUE(job.WaitFor(MenuText));
     const size_t at = job.Mark();
-    // Each size a whole frame, none of them read.
-    for (int i = 0; i < 200; ++i) {
-      job.Resize(i % 2 ? 24 : 25, 80);
-      usleep(1000);
-    }
-    usleep(200 * 1000);
+    SendUnread(job);
     job.Signal(sig);
     usleep(200 * 1000);
     const auto end = job.Next();
@@ -438,12 +442,7 @@ TEST_F(PtyTest, StopDuringAFrameSendsNothingBeforeTakingTheTerminalAgain) {
   PtyJob job(dir_);
   ASSERT_TRUE(job.WaitFor(MenuText));
   const size_t at = job.Mark();
-  // Each size a whole frame, none of them read.
-  for (int i = 0; i < 200; ++i) {
-    job.Resize(i % 2 ? 24 : 25, 80);
-    usleep(1000);
-  }
-  usleep(200 * 1000);
+  SendUnread(job);
   ASSERT_TRUE(StopAndContinue(job, SIGTSTP));
   // The frames sent before the stop are read only now.
   ASSERT_TRUE(job.WaitFor("\033[?1049l", at));
