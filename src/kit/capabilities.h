@@ -30,7 +30,7 @@ struct Capabilities {
   std::string Down1;                                     // cud1
   std::string ClearScreen, ClearToEnd, EraseChars;       // clear, el, ech
   std::string Repeat;                                    // rep
-  std::string InsertOn, InsertOff, Insert1, Insert;     // smir, rmir, ich1, ich
+  std::string InsertOn, InsertOff, Insert1, Insert;      // smir, rmir, ich1, ich
   std::string Foreground, Background;                    // setaf, setab
   std::string BoldOn, BlinkOn, ReverseOn;                // bold, blink, rev
   std::string AcsOn, AcsOff, AcsEnable;                  // smacs, rmacs, enacs

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ class Terminal {
 
   // Shifts the rest of the row right, the last cells falling off its end.
   void InsertBlanks(int n) {
-    const auto row = cells_.begin() + y_ * cols_;
+    const auto row = cells_.begin() + static_cast<std::ptrdiff_t>(y_) * cols_;
     const int x = std::min(x_, cols_ - 1);
     n = std::min(n, cols_ - x);
     std::move_backward(row + x, row + cols_ - n, row + cols_);
