@@ -271,11 +271,13 @@ class SaveTest : public testing::Test {
     LoadAfresh(files, file);
     files.Calls.clear();
   }
-  // The file as made, with its date, loaded through `services`.
-  void LoadAfresh(FaultyFiles& services, store::LoadedFile& into) {
+  // The file as made, with its date, loaded through `services`, which then
+  // fail at the step given.
+  void LoadAfresh(FaultyFiles& services, store::LoadedFile& into, Step fault = Step::None) {
     testdata::WriteFile(path, original);
     SetTimes(path, 1500000000, 987654321);
     ASSERT_FALSE(store::LoadEditorFile(path, into, services));
+    services.Fail = fault;
   }
   std::vector<uint8_t> WithRecord(const config::ConfigRecord& r) const {
     auto out = original;
@@ -373,8 +375,7 @@ TEST_F(SaveTest, StepsAFilesystemMayLackDoNotStopTheSave) {
     SCOPED_TRACE(static_cast<int>(c.Fault));
     FaultyFiles faulty;
     store::LoadedFile fresh;
-    LoadAfresh(faulty, fresh);
-    faulty.Fail = c.Fault;
+    LoadAfresh(faulty, fresh, c.Fault);
     faulty.Error = c.Error;
     const auto record = Changed(fresh.Record(), 9);
     EXPECT_FALSE(store::Save(fresh, record));
@@ -392,8 +393,7 @@ TEST_F(SaveTest, FailuresAfterTheWriteAreReportedAndKeepTheDate) {
     SCOPED_TRACE(static_cast<int>(c.Fault));
     FaultyFiles faulty;
     store::LoadedFile fresh;
-    LoadAfresh(faulty, fresh);
-    faulty.Fail = c.Fault;
+    LoadAfresh(faulty, fresh, c.Fault);
     const store::Error e = store::Save(fresh, Changed(fresh.Record(), 9));
     EXPECT_EQ(e.What, c.Expected);
     EXPECT_EQ(e.ExitCode, 3);

@@ -6,14 +6,16 @@
 
 namespace {
 
+// A name given, whether the terminal takes UTF-8, and what must come out.
+struct NameCase {
+  const char* What;
+  std::string In;
+  bool Utf8;
+  std::string Out;
+};
+
 TEST(PrintableName, ControlCharactersBecomeQuestionMarks) {
-  struct Case {
-    const char* What;
-    std::string In;
-    bool Utf8;
-    std::string Out;
-  };
-  const Case cases[] = {
+  const NameCase cases[] = {
       {"plain", "VOK.EXE", true, "VOK.EXE"},
       {"a title sequence", "/x\x1B]2;TITLE\a", true, "/x?]2;TITLE?"},
       {"tab, newline, DEL", "a\tb\nc\x7F", false, "a?b?c?"},
@@ -50,13 +52,7 @@ TEST(PrintableName, ControlCharactersBecomeQuestionMarks) {
 
 TEST(CutName, NeverSplitsACharacter) {
   const std::string a78(78, 'a'), a77(77, 'a'), a76(76, 'a');
-  struct Case {
-    const char* What;
-    std::string In;
-    bool Utf8;
-    std::string Out;
-  };
-  const Case cases[] = {
+  const NameCase cases[] = {
       {"short", "VOK.EXE", true, "VOK.EXE"},
       {"exactly 79", a78 + "b", true, a78 + "b"},
       {"ASCII cut at 79", std::string(100, 'n'), true, std::string(79, 'n')},
