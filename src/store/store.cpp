@@ -61,6 +61,17 @@ Error ChangedSinceRead() {
   return Refusal(Failure::Changed, 0, "was changed by another program since it was read", true);
 }
 
+// Reads `count` bytes at `at`, where the load read its bytes, and refuses
+// unless they are still those: a same-length rewrite within the clock's
+// resolution, or a second session that put the date back, shows there.
+Error CheckLoadedBytes(const LoadedFile& file, int64_t at, size_t count) {
+  std::array<uint8_t, TailSize> now{};
+  const ssize_t n = file.Files->ReadAt(file.Handle, at, now.data(), count);
+  if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
+  if (n != file.BytesRead || std::memcmp(now.data(), file.Tail.data(), file.BytesRead) != 0) return ChangedSinceRead();
+  return {};
+}
+
 // The checks of a save to the editor file that touch nothing: the lock, the
 // name, the contents, the size limit, whether the date can be kept. The
 // allocation (ReserveFileBlocks) is the last refusal before the write.
@@ -81,12 +92,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   FileStatus now;
   if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
   if (now.Length != file.Length) return ChangedSinceRead();
-  // A same-length rewrite within the clock's resolution, or a second session
-  // that put the date back, still shows in the bytes.
-  std::array<uint8_t, TailSize> tail{};
-  const ssize_t n = files.ReadAt(file.Handle, file.Length - static_cast<int64_t>(TailSize), tail.data(), TailSize);
-  if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
-  if (n != file.BytesRead || std::memcmp(tail.data(), file.Tail.data(), file.BytesRead) != 0) return ChangedSinceRead();
+  if (Error e = CheckLoadedBytes(file, file.Length - static_cast<int64_t>(TailSize), TailSize)) return e;
   // Only the date moved (a touch, a copy that kept the bytes): that is no
   // reason to lose the session's changes, and the save keeps the date the
   // file has now rather than moving it back.
@@ -204,12 +210,8 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const st
                        std::to_string(file.RecordPosition),
                    true);
   if (now.Length != file.Length) return ChangedSinceRead();
-  std::array<uint8_t, config::RecordSize> bytes{};
-  const ssize_t n = files.ReadAt(file.Handle, file.RecordPosition, bytes.data(), bytes.size());
-  if (n < 0) return Refusal(Failure::Changed, static_cast<int>(-n), Words(static_cast<int>(-n)));
-  if (n != static_cast<ssize_t>(bytes.size()) ||
-      std::memcmp(bytes.data(), &file.Tail[file.RecordOffset], bytes.size()) != 0)
-    return ChangedSinceRead();
+  // The image's load read the record alone.
+  if (Error e = CheckLoadedBytes(file, file.RecordPosition, config::RecordSize)) return e;
   // An image on a full disk with the record over a hole: the mapping would
   // fault on the first byte.
   if (Error e = ReserveRecordBlocks(file)) return e;
