@@ -24,10 +24,13 @@ Error DateCannotBeKept(int err) {
   return Refusal(Failure::CannotSetDate, err, "its date cannot be kept (" + Words(err) + ")");
 }
 
+// Where the record ends in the file: what the file must reach.
+int64_t RecordEnd(const LoadedFile& file) { return file.RecordPosition + static_cast<int64_t>(config::RecordSize); }
+
 // A write past RLIMIT_FSIZE fails part-way (SIGXFSZ is ignored): found now.
-Error CheckSizeLimit(const LoadedFile& file, int64_t end) {
+Error CheckSizeLimit(const LoadedFile& file) {
   int64_t limit = INT64_MAX;
-  if (file.Files->FileSizeLimit(limit) == 0 && end > limit)
+  if (file.Files->FileSizeLimit(limit) == 0 && RecordEnd(file) > limit)
     return Refusal(Failure::SizeLimit, EFBIG, "file size limit (ulimit -f) below the record");
   return {};
 }
@@ -98,8 +101,7 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
   // file has now rather than moving it back.
   file.ModificationTime = now.ModificationTime;
 
-  const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
-  if (Error e = CheckSizeLimit(file, end)) return e;
+  if (Error e = CheckSizeLimit(file)) return e;
   // The date goes back after the write; where it cannot (an append-only
   // file, a file of another owner), that is known now.
   if (const int err = files.SetModificationTime(file.Handle, file.ModificationTime); err < 0)
@@ -146,8 +148,7 @@ Error WriteRecord(LoadedFile& file, const config::ConfigRecord& record) {
     // The mapping faulted: the image shrank, or where it still reaches,
     // its page could not be had (a full or failing disk).
     FileStatus now;
-    const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
-    if (file.Files->Status(file.Handle, now) != 0 || now.Length < end)
+    if (file.Files->Status(file.Handle, now) != 0 || now.Length < RecordEnd(file))
       return Fail(Failure::Changed, ExitWriteFailure, why, std::string(ShrankReason) + "; " + PutBack(file, written),
                   true);
     why = EIO;
@@ -201,7 +202,7 @@ Error SaveToFile(LoadedFile& file, const config::ConfigRecord& record, const std
 Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const std::function<void(bool)>& window) {
   FileServices& files = *file.Files;
   if (Error e = LockForSave(file)) return e;
-  const int64_t end = file.RecordPosition + static_cast<int64_t>(config::RecordSize);
+  const int64_t end = RecordEnd(file);
   FileStatus now;
   if (const int err = files.Status(file.Handle, now); err < 0) return Refusal(Failure::Changed, -err, Words(-err));
   if (now.Length < end)
@@ -429,7 +430,7 @@ Error NotOpen() { return Fail(Failure::WriteFailed, ExitWriteFailure, EBADF, "no
 
 Error ForeseeSave(const LoadedFile& file) {
   if (file.Handle < 0 || file.Files == nullptr) return NotOpen();
-  if (Error e = CheckSizeLimit(file, file.RecordPosition + static_cast<int64_t>(config::RecordSize))) return e;
+  if (Error e = CheckSizeLimit(file)) return e;
   if (file.MemoryImage) return {};  // its date is not kept
   if (const int err = file.Files->MaySetModificationTime(file.Handle); err < 0) return DateCannotBeKept(-err);
   return {};
