@@ -19,13 +19,18 @@ std::string WithoutPadding(const std::string& cap) {
   return out;
 }
 
+std::string MouseRequest(const Capabilities& caps, bool on) {
+  const std::string& xm = on ? caps.MouseOn : caps.MouseOff;
+  if (!xm.empty()) return xm;
+  if (!XtermMouse(caps)) return "";
+  const bool sgr = caps.MouseKey == "\033[<";
+  return std::string(sgr ? "\033[?1006;1000" : "\033[?1000") + (on ? 'h' : 'l');
+}
+
 std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion) {
   std::string out;
   if (motion) out += MotionOff;
-  if (!caps.MouseOff.empty())
-    out += caps.MouseOff;
-  else if (XtermMouse(caps))
-    out += caps.MouseKey == "\033[<" ? "\033[?1006;1000l" : "\033[?1000l";
+  out += MouseRequest(caps, false);
   for (const std::string* cap : {&caps.KeypadOff, &caps.PlainVideo, &caps.NormalCursor, &caps.NormalScreen})
     out += WithoutPadding(*cap);
   return out;

@@ -17,6 +17,10 @@ std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion);
 // as private modes that the other ANSI terminals ignore.
 std::string AnsiRestoreBytes();
 
+// Mouse reports on or off: the description's XM, else xterm's request where
+// the reports come as xterm's; empty where the terminal has none.
+std::string MouseRequest(const Capabilities& caps, bool on);
+
 // A terminfo string as sent: its padding ("$<5>", "$<2*/>") dropped, as
 // nobody waits in a signal handler.
 std::string WithoutPadding(const std::string& cap);

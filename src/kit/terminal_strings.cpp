@@ -159,14 +159,7 @@ void PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format,
       s.Fg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Foreground, colour, 0));
       s.Bg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Background, colour, 0));
     }
-  if (!c.MouseOn.empty()) {
-    s.MouseOn = c.MouseOn;
-    s.MouseOff = c.MouseOff;
-  } else if (XtermMouse(c)) {
-    const bool sgr = c.MouseKey == "\033[<";
-    s.MouseOn = sgr ? "\033[?1006;1000h" : "\033[?1000h";
-    s.MouseOff = sgr ? "\033[?1006;1000l" : "\033[?1000l";
-  }
+  s.MouseOn = MouseRequest(c, true);
 }
 
 }  // namespace kit

@@ -54,7 +54,7 @@ struct TerminalStrings {
   int NoColourVideo = 0;  // ncv: attributes not shown together with colours
   // The colour strings for each PC colour (0 to 15) in the colour mode.
   std::array<std::string, 16> Fg, Bg;
-  std::string Smcup, Rmcup, Civis, Cnorm, Cvvis, Smkx, Rmkx, MouseOn, MouseOff;
+  std::string Smcup, Rmcup, Civis, Cnorm, Cvvis, Smkx, Rmkx, MouseOn;
 };
 
 // ncv's bits for the attributes the presenter uses.
