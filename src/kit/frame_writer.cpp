@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/restore_bytes.h"
 #include "kit/screen_diff.h"
 
 namespace kit {
@@ -147,14 +146,10 @@ void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
 }
 
 void FrameWriter::AppendCup(int y, int x, std::string& out) const {
-  if (y == 0 && x == 0 && !s_.Home.empty()) {
+  if (y == 0 && x == 0 && !s_.Home.empty())
     out += s_.Home;
-  } else if (s_.Cup.Usable) {
-    s_.Cup.AppendTo(out, y, x);
-  } else if (s_.Format != nullptr) {
-    // A rare terminal whose addressing is no plain decimal pair.
-    out += WithoutPadding(s_.Format(s_.CupRaw, y, x));
-  }
+  else
+    s_.AppendCursorAddress(out, y, x);
 }
 
 size_t FrameWriter::CupCost(int y, int x) const {

@@ -166,12 +166,7 @@ void Terminal::Impl::Restore() {
   // The shell's prompt comes on the last row, where the terminal has no
   // screen of its own to go back to.
   out.clear();
-  if (lines > 0 && (strings.Cup.Usable || strings.Format)) {
-    if (strings.Cup.Usable)
-      strings.Cup.AppendTo(out, lines - 1, 0);
-    else
-      out += WithoutPadding(FormatCap(strings.CupRaw, lines - 1, 0));
-  }
+  if (lines > 0) strings.AppendCursorAddress(out, lines - 1, 0);
   out += emergency;
   Flush();
   if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellMode);

@@ -104,6 +104,14 @@ NumberTemplate LearnRepeat(const std::string& cap, CapFormatter format) {
   return t;
 }
 
+void TerminalStrings::AppendCursorAddress(std::string& out, int y, int x) const {
+  if (Cup.Usable)
+    Cup.AppendTo(out, y, x);
+  else if (Format != nullptr)
+    // A rare terminal whose addressing is no plain decimal pair.
+    out += WithoutPadding(Format(CupRaw, y, x));
+}
+
 void PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format, TerminalStrings& s) {
   s.Format = format;
   s.CupRaw = c.CursorAddress;

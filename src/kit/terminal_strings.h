@@ -55,6 +55,10 @@ struct TerminalStrings {
   // The colour strings for each PC colour (0 to 15) in the colour mode.
   std::array<std::string, 16> Fg, Bg;
   std::string Smcup, Rmcup, Civis, Cnorm, Cvvis, Smkx, Rmkx, MouseOn;
+
+  // cup for row y, column x (from 0), by the template where it serves;
+  // nothing without a formatter.
+  void AppendCursorAddress(std::string& out, int y, int x) const;
 };
 
 // ncv's bits for the attributes the presenter uses.
