@@ -51,6 +51,8 @@ FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool b
     l.Blink = st.Blink && !(ncv & NcvBlink) && !s_.Blink.empty();
     l.Reverse = st.Reverse && !(ncv & NcvReverse) && !s_.Reverse.empty();
     l.Invisible = st.Invisible;
+    // Erasing fills in the background where the terminal has bce, else in
+    // its own, and shows no reverse video.
     erasableLook_[static_cast<size_t>(a)] = !l.Reverse && (s_.Bce || l.Bg < 0);
   }
   for (int c = 0; c < 256; ++c) {
@@ -291,9 +293,6 @@ void FrameWriter::PutBottomRight(int y, int x, const Cell* row, std::string& out
   if (insertMode) out += s_.Rmir;
   shown_[static_cast<size_t>(y) * ScreenColumns + static_cast<size_t>(x)] = row[x];
 }
-
-// Whether blanks of this look can be erased rather than written: erasing
-// fills in the background where the terminal has bce, else in its own.
 
 void FrameWriter::SetErasePen(Cell c, std::string& out) {
   const Look& first = LookOf(c.Attr);
