@@ -43,7 +43,7 @@ std::string AnsiRestoreBytes() {
   xterm.PlainVideo = "\033[m";
   xterm.NormalCursor = "\033[?25h";
   xterm.NormalScreen = "\033[?1049l";
-  return EmergencyRestoreBytes(xterm, true);
+  return EmergencyRestoreBytes(xterm, true) + "\r\n\033[J";
 }
 
 }  // namespace kit

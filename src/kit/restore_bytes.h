@@ -14,7 +14,9 @@ std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion);
 
 // The same without a description, for a caller whose child was killed
 // with the terminal: what xterm and the terminals that copy it take back,
-// as private modes that the other ANSI terminals ignore.
+// as private modes that the other ANSI terminals ignore; then a new line
+// with everything below it cleared, so that the caller's report stands
+// apart from what a terminal without a second screen still shows.
 std::string AnsiRestoreBytes();
 
 // Mouse reports on or off: the description's XM, else xterm's request where

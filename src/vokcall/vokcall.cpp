@@ -214,9 +214,7 @@ void GiveTerminalBack(const SharedTerminal& t) {
   if (!t.HaveModes || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   const char* type = std::getenv("TERM");
   if (isatty(STDOUT_FILENO) && type != nullptr && *type != '\0' && std::strcmp(type, "dumb") != 0) {
-    // Then the report on a line of its own, below whatever a terminal
-    // without a second screen still shows of the setup's.
-    const std::string bytes = kit::AnsiRestoreBytes() + "\r\n\033[J";
+    const std::string bytes = kit::AnsiRestoreBytes();
     [[maybe_unused]] auto n = write(STDOUT_FILENO, bytes.data(), bytes.size());
   }
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &t.Modes);
