@@ -150,16 +150,21 @@ JsonForm& Json() {
   return form;
 }
 
+// A byte as the value the settings text gives it: a switch, a colour's
+// name, or beyond the names the number itself, handed to `use`.
+template <typename Use>
+void AsValue(Kind k, uint8_t byte, Use&& use) {
+  if (k == Kind::Flag)
+    use(byte != 0);
+  else if (byte <= config::MaxColour(k))
+    use(std::string(config::ColourNames[byte]));
+  else
+    use(int64_t{byte});
+}
+
 const std::string& JsonValue(Kind k, uint8_t byte) {
   std::string& v = Json().Values[static_cast<size_t>(k)][byte];
-  if (v.empty()) {
-    if (k == Kind::Flag)
-      v = JsonText(toml::value<bool>(byte != 0));
-    else if (byte <= config::MaxColour(k))
-      v = JsonText(toml::value<std::string>(std::string(config::ColourNames[byte])));
-    else
-      v = JsonText(toml::value<int64_t>(byte));
-  }
+  if (v.empty()) AsValue(k, byte, [&](auto value) { v = JsonText(toml::value<decltype(value)>(std::move(value))); });
   return v;
 }
 
@@ -300,12 +305,7 @@ std::string JsonLine(const config::ConfigRecord& r, std::string_view nameMembers
 namespace {
 
 void PutValue(toml::table& t, std::string_view key, const Setting& s, uint8_t byte) {
-  if (s.Type == Kind::Flag)
-    t.insert_or_assign(key, byte != 0);
-  else if (byte <= config::MaxColour(s.Type))
-    t.insert_or_assign(key, std::string(config::ColourNames[byte]));
-  else
-    t.insert_or_assign(key, int64_t{byte});
+  AsValue(s.Type, byte, [&](auto value) { t.insert_or_assign(key, std::move(value)); });
 }
 
 std::string_view KindWord(Kind k) {
