@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/screen_diff.h"
+#include "text/utf8.h"
 
 namespace kit {
 namespace {
@@ -60,26 +61,7 @@ FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool b
     GlyphBytes& b = glyphs_[static_cast<size_t>(c)];
     b.Acs = g.AltCharset && !s_.Smacs.empty();
     useAcs_ = useAcs_ || b.Acs;
-    const char32_t u = g.Ch;
-    if (u < 0x80) {
-      b.Bytes[0] = static_cast<char>(u);
-      b.Size = 1;
-    } else if (u < 0x800) {
-      b.Bytes[0] = static_cast<char>(0xC0 | (u >> 6));
-      b.Bytes[1] = static_cast<char>(0x80 | (u & 0x3F));
-      b.Size = 2;
-    } else if (u < 0x10000) {
-      b.Bytes[0] = static_cast<char>(0xE0 | (u >> 12));
-      b.Bytes[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      b.Bytes[2] = static_cast<char>(0x80 | (u & 0x3F));
-      b.Size = 3;
-    } else {
-      b.Bytes[0] = static_cast<char>(0xF0 | (u >> 18));
-      b.Bytes[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-      b.Bytes[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      b.Bytes[3] = static_cast<char>(0x80 | (u & 0x3F));
-      b.Size = 4;
-    }
+    b.Size = static_cast<uint8_t>(text::EncodeUtf8(g.Ch, b.Bytes));
     blankGlyph_[static_cast<size_t>(c)] = b.Size == 1 && b.Bytes[0] == ' ' && !b.Acs;
   }
 }

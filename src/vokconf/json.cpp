@@ -5,49 +5,6 @@
 
 namespace vokconf {
 
-size_t Utf8SequenceAt(std::string_view s, size_t at, uint32_t& code) {
-  const auto b0 = static_cast<unsigned char>(s[at]);
-  if (b0 < 0x80) {
-    code = b0;
-    return 1;
-  }
-  size_t length = 0;
-  uint32_t least = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, least = 0x80, code = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, least = 0x800, code = b0 & 0x0Fu;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, least = 0x10000, code = b0 & 0x07u;
-  } else {
-    return 0;
-  }
-  if (at + length > s.size()) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[at + i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b & 0x3Fu);
-  }
-  // Overlong forms, surrogates and values beyond Unicode are no characters.
-  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
-}
-
-size_t FirstNonUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    // ASCII needs no decoding: most text is nothing else.
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    uint32_t code = 0;
-    const size_t n = Utf8SequenceAt(s, i, code);
-    if (n == 0) return i;
-    i += n;
-  }
-  return std::string_view::npos;
-}
-
 namespace {
 
 void AppendEscape(std::string& out, uint32_t code) {
@@ -68,8 +25,8 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
       ++i;
       continue;
     }
-    uint32_t code = 0;
-    size_t n = Utf8SequenceAt(utf8, i, code);
+    char32_t code = 0;
+    size_t n = text::Utf8SequenceAt(utf8, i, code);
     if (n == 0) code = 0xFFFD, n = 1;  // a stray byte
     if (code == '\n') {
       out += "\\n";
@@ -302,15 +259,6 @@ class JsonReader {
     return true;
   }
 
-  // A code point as UTF-8: a lead byte saying how many follow, then six bits
-  // a byte.
-  static void AppendUtf8(std::string& out, uint32_t code) {
-    static constexpr unsigned Lead[] = {0x00, 0xC0, 0xE0, 0xF0};
-    const unsigned following = code < 0x80 ? 0 : code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-    out += static_cast<char>(Lead[following] | (code >> (6 * following)));
-    for (unsigned k = following; k-- > 0;) out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
-  }
-
   bool String(std::string& out) {
     ++at_;  // the opening quote
     for (;;) {
@@ -344,7 +292,7 @@ class JsonReader {
           } else if (code >= 0xDC00 && code <= 0xDFFF) {
             return Failed("a \\u escape of half a character");
           }
-          AppendUtf8(out, code);
+          text::AppendUtf8(out, code);
           break;
         }
         default: return Failed(std::string("an unknown escape \\") + e);

@@ -11,14 +11,12 @@
 
 #include <toml++/toml.h>
 
+#include "text/utf8.h"
+
 namespace vokconf {
 
-// The length of the well-formed UTF-8 sequence at `at` (code point in
-// `code`), or 0 for a byte that begins none.
-size_t Utf8SequenceAt(std::string_view s, size_t at, uint32_t& code);
-
-// The first byte that is not part of well-formed UTF-8, or npos.
-size_t FirstNonUtf8(std::string_view s);
+// The settings reader checks its text with this too.
+using text::FirstNonUtf8;
 
 // A JSON string of valid UTF-8 text: control characters (C0, DEL and C1)
 // and the two line separators as escapes, so that neither a terminal nor a

@@ -31,7 +31,7 @@ std::string Tiparm(const std::string& cap, int a, int b) {
 
 std::string Utf8(char32_t u) {
   std::string s;
-  screentext::AppendUtf8(s, u);
+  text::AppendUtf8(s, u);
   return s;
 }
 

@@ -7,26 +7,14 @@
 
 #include "kit/cp437.h"
 #include "kit/screen.h"
+#include "text/utf8.h"
 
 namespace screentext {
-
-inline void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 // Cells x1 to x2 of row y.
 inline std::string Text(const kit::Screen& s, int x1, int x2, int y) {
   std::string out;
-  for (int x = x1; x <= x2; ++x) AppendUtf8(out, kit::Cp437ToUnicode(s.At(x, y).Ch));
+  for (int x = x1; x <= x2; ++x) text::AppendUtf8(out, kit::Cp437ToUnicode(s.At(x, y).Ch));
   return out;
 }
 

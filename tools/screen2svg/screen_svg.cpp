@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kit/colours.h"
+#include "text/utf8.h"
 
 namespace screensvg {
 namespace {
@@ -33,15 +34,9 @@ std::vector<std::string_view> Lines(std::string_view text) {
 std::optional<std::vector<char32_t>> Decode(std::string_view s) {
   std::vector<char32_t> out;
   for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return std::nullopt;
-    char32_t u = n == 1 ? char32_t{b} : char32_t{b} & (char32_t{0x7F} >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c >> 6) != 2) return std::nullopt;
-      u = (u << 6) | (char32_t{c} & 0x3Fu);
-    }
+    char32_t u = 0;
+    const size_t n = text::Utf8SequenceAt(s, i, u);
+    if (n == 0) return std::nullopt;
     out.push_back(u);
     i += n;
   }
@@ -55,24 +50,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
 void AppendEscaped(std::string& out, char32_t u) {
   switch (u) {
     case U'&': out += "&amp;"; break;
@@ -84,7 +61,7 @@ void AppendEscaped(std::string& out, char32_t u) {
       if (u < 0x20 || (u >= 0x7F && u < 0xA0))
         out += ' ';
       else
-        AppendUtf8(out, u);
+        text::AppendUtf8(out, u);
   }
 }
 
