@@ -148,4 +148,18 @@ int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& ref
   return AboveStandard(reached.Release());
 }
 
+int OpenInDirectory(int directory, const std::string& name, bool create, OpenRefusal& refusal) {
+  refusal = OpenRefusal{};
+  if (create)
+    return AboveStandard(::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  struct stat found {};
+  if (::fstatat(directory, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(found.st_mode) &&
+      !S_ISLNK(found.st_mode)) {
+    refusal.What = OpenRefusal::Kind::NotRegular;  // a device or a FIFO is not opened
+    return -EPERM;
+  }
+  // Without waiting, should it have become a FIFO since the look.
+  return AboveStandard(::openat(directory, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
 }  // namespace store

@@ -8,7 +8,6 @@
 //      else a failure) and, after 1, the record from the image.
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -244,16 +243,12 @@ int RemoveImage(const Image& image) {
   return unlinkat(image.Directory, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
-// Writes the record through a shared mapping, which cannot lengthen the
-// file: were the image cut short meanwhile, the write would fault instead.
-bool PutRecord(const Image& image, uint32_t offset, const config::ConfigRecord& record) {
-  const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
-  const uint32_t start = offset / page * page;
-  const size_t length = offset - start + config::RecordSize;
-  void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, image.Fd, start);
-  if (map == MAP_FAILED) return false;
-  record.CopyTo(static_cast<uint8_t*>(map) + (offset - start));
-  return munmap(map, length) == 0;
+// Writes the record through the store's shared mapping, which cannot
+// lengthen the file: were the image cut short meanwhile, the write would
+// fault, and the fault comes back as an error. 0 or -errno.
+int PutRecord(const Image& image, uint32_t offset, const config::ConfigRecord& record) {
+  size_t written = 0;
+  return store::SystemFiles().WriteMapped(image.Fd, offset, record.Bytes.data(), config::RecordSize, written);
 }
 
 // The record as the image holds it; none when the image no longer reaches
@@ -364,20 +359,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s: %s\n", self, Shown(image.Path).c_str(), Shown(why).c_str());
       return BadCommandLine;
     }
-    struct stat found {};
-    if (!o.Existing) {
-      // Only a new file: never one that is there, nor one a link leads to.
-      image.Fd = openat(image.Directory, image.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      image.Made = image.Fd >= 0;
-      if (image.Fd < 0 && errno == EEXIST)
-        return Refuse(Shown(image.Path) + ": exists; an image is made as a new file (--existing uses this one)");
-    } else if (fstatat(image.Directory, image.Name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-               !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode)) {
-      errno = 0;  // a device or a FIFO is not opened: it would not be memory at all
-    } else {
-      // Without waiting, should it have become a FIFO since the look.
-      image.Fd = openat(image.Directory, image.Name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
+    // Only a new file: never one that is there, nor one a link leads to.
+    // An existing one is looked at first: a device or a FIFO is not opened,
+    // it would not be memory at all.
+    image.Fd = store::OpenInDirectory(image.Directory, image.Name, !o.Existing, refusal);
+    image.Made = !o.Existing && image.Fd >= 0;
+    if (image.Fd == -EEXIST && !o.Existing)
+      return Refuse(Shown(image.Path) + ": exists; an image is made as a new file (--existing uses this one)");
+    if (image.Fd < 0) errno = refusal.What == store::OpenRefusal::Kind::NotRegular ? 0 : -image.Fd;
   }
   const auto giveUp = [&](const std::string& why) {
     const int err = errno;
@@ -402,7 +391,12 @@ int main(int argc, char** argv) {
       return giveUp("is " + std::to_string(image.Length) + " bytes, too short for the record at " +
                     std::to_string(offset));
   }
-  if (record && !PutRecord(image, offset, *record)) return giveUp("");
+  if (record) {
+    if (const int err = PutRecord(image, offset, *record); err < 0) {
+      errno = -err;
+      return giveUp("");
+    }
+  }
   const std::optional<config::ConfigRecord> before = ReadRecord(image, offset);
   if (!before) return giveUp("cannot be read");
 
