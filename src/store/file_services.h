@@ -91,4 +91,11 @@ FileServices& SystemFilesGuardingLinks(bool guard);
 // component. -errno, or -EPERM with `refusal` saying why.
 int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& refusal);
 
+// The file `name` in such a directory, opened read-write, following no link
+// (ELOOP), close-on-exec and above the standard three. With `create` a new
+// file of mode 0600, never one that is there (EEXIST); without, the regular
+// file there, looked at first so that a device or FIFO is not opened (-EPERM,
+// `refusal` NotRegular). The handle or -errno.
+int OpenInDirectory(int directory, const std::string& name, bool create, OpenRefusal& refusal);
+
 }  // namespace store

@@ -6,48 +6,40 @@
 //      on every signal that would end the caller, and wait for it;
 //   3. read the answer from its exit code (0 unchanged, 1 saved, anything
 //      else a failure) and, after 1, the record from the image.
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "config/config_record.h"
-#include "kit/restore_bytes.h"
-#include "kit/signals.h"
 #include "store/store.h"
 #include "text/text.h"
+#include "vokcall/vokcall.h"
+
+namespace vokcall {
+
+std::string Shown(const std::string& name) { return text::PrintableName(name, text::Utf8Locale()); }
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", Self, why.c_str());
+  return BadCommandLine;
+}
 
 namespace {
-
-constexpr int BadCommandLine = 2;
-// Ample room for a record at any address's low 20 bits; a typing slip does
-// not fill /dev/shm.
-constexpr uint64_t MaxImageSize = uint64_t{16} * 1024 * 1024;
-constexpr uint64_t DefaultImageSize = uint64_t{64} * 1024;
-
-const char* self = "vokcall";
 
 int Usage(FILE* to = stderr) {
   std::fprintf(to,
                "usage: %s [--setup PATH] [--image PATH [--existing]] [--size BYTES]\n"
                "               [--record FILE] [--keep] ADDRESS\n",
-               self);
+               Self);
   return BadCommandLine;
 }
 
@@ -80,9 +72,6 @@ int Version() {
   return std::fflush(stdout) == 0 ? 0 : BadCommandLine;
 }
 
-// Names from the command line, shown without their control characters.
-std::string Shown(const std::string& name) { return text::PrintableName(name, text::Utf8Locale()); }
-
 // A whole number of bytes: decimal, or hexadecimal after 0x; no sign, no
 // exponent, nothing after it.
 std::optional<uint64_t> WholeNumber(const std::string& s) {
@@ -112,178 +101,9 @@ std::string SetupBesideUs() {
   return "voksetup";  // from PATH
 }
 
-// ---- Signals: while the setup runs, every one that would end the caller
-// is passed on to it; the caller waits for it and cleans up after.
-
-volatile sig_atomic_t runningSetup = 0;
-volatile sig_atomic_t pendingSignal = 0;
-
-// The signals passed on: all that end a process by default and can be
-// caught. PIPE and XFSZ end nothing here: the write they stand for fails.
-std::vector<int> PassedSignals() {
-  std::vector<int> all = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGTSTP};
-  for (const int sig : kit::FatalSignals()) all.push_back(sig);
-  return all;
-}
-
-bool IsFault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP; }
-
-void OnSignal(int sig, siginfo_t* info, void*) {
-  const int saved = errno;
-  if (IsFault(sig) && info->si_code > 0) {
-    // Our own fault, not a signal sent: the setup is asked to end, and the
-    // faulting instruction, run again, ends us.
-    if (runningSetup > 0) kill(runningSetup, SIGTERM);
-    signal(sig, SIG_DFL);
-    errno = saved;
-    return;
-  }
-  if (sig == SIGTSTP) {
-    // A stop typed at the terminal reaches the setup itself. We stop once it
-    // has, when it has given the terminal back (see WaitForSetup); before
-    // it runs, at once.
-    if (runningSetup > 0 && info->si_code != SI_KERNEL) kill(runningSetup, SIGTSTP);
-    if (runningSetup == 0) raise(SIGSTOP);
-    errno = saved;
-    return;
-  }
-  if (runningSetup > 0) kill(runningSetup, sig);
-  if (sig != SIGPIPE && sig != SIGXFSZ && pendingSignal == 0) pendingSignal = sig;
-  errno = saved;
-}
-
-// The dispositions found at the start, by signal number: one found ignored
-// (nohup, a job in the background) stays ignored, for us and for the setup.
-struct sigaction foundAtStart[NSIG];
-
-void InstallPassOn() {
-  struct sigaction sa {};
-  sa.sa_sigaction = OnSignal;
-  sigfillset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO;  // no restart: a write to a stuck terminal gives way
-  for (const int sig : PassedSignals()) {
-    sigaction(sig, nullptr, &foundAtStart[sig]);
-    if (foundAtStart[sig].sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
-  }
-}
-
-// In the setup's process before the exec: the signals as the caller found
-// them.
-void SignalsAsFound(const sigset_t& mask) {
-  for (const int sig : PassedSignals()) sigaction(sig, &foundAtStart[sig], nullptr);
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
-}
-
-// Waits for the setup to end, without reaping it, so that its number is not
-// another's by the time a signal is passed on. When it stops (SIGTSTP), we
-// stop too, so that the shell takes the terminal only from a setup that
-// has given it back; continued, we see that it goes on as well.
-void WaitForSetup(pid_t child) {
-  for (;;) {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WSTOPPED | WNOWAIT) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (info.si_code != CLD_STOPPED) return;
-    // The stop taken, the setup not reaped; without waiting, should it have
-    // ended since.
-    waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOHANG);
-    raise(SIGSTOP);
-    kill(child, SIGCONT);
-  }
-}
-
-// ---- The terminal, shared with the setup: its modes as they were when the
-// setup started, given back when the setup ended by a signal, which may have
-// been one it could not catch.
-
-struct SharedTerminal {
-  termios Modes{};
-  bool HaveModes = false;
-};
-
-SharedTerminal TerminalBeforeSetup() {
-  SharedTerminal t;
-  t.HaveModes = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &t.Modes) == 0;
-  return t;
-}
-
-void GiveTerminalBack(const SharedTerminal& t) {
-  // Only the terminal's owner: a caller in the background leaves it alone.
-  if (!t.HaveModes || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
-  const char* type = std::getenv("TERM");
-  if (isatty(STDOUT_FILENO) && type != nullptr && *type != '\0' && std::strcmp(type, "dumb") != 0) {
-    const std::string bytes = kit::AnsiRestoreBytes();
-    [[maybe_unused]] auto n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-  }
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &t.Modes);
-}
-
-// ---- The image.
-
-struct Image {
-  std::string Path;
-  int Fd = -1;
-  bool Made = false;  // by us: removed at the end unless kept
-  uint64_t Length = 0;
-  // A named image lives in a directory reached once (run as root, through
-  // no other user's link), where it is made, opened and removed by its
-  // last name; a made-up one by its whole name.
-  int Directory = AT_FDCWD;
-  std::string Name;
-};
-
-// Removes the image we made, only while its name still leads to it.
-int RemoveImage(const Image& image) {
-  const std::string& name = image.Name.empty() ? image.Path : image.Name;
-  struct stat named {
-  }, held{};
-  if (fstatat(image.Directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
-  return unlinkat(image.Directory, name.c_str(), 0) == 0 ? 0 : errno;
-}
-
-// Writes the record through a shared mapping, which cannot lengthen the
-// file: were the image cut short meanwhile, the write would fault instead.
-bool PutRecord(const Image& image, uint32_t offset, const config::ConfigRecord& record) {
-  const auto page = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
-  const uint32_t start = offset / page * page;
-  const size_t length = offset - start + config::RecordSize;
-  void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, image.Fd, start);
-  if (map == MAP_FAILED) return false;
-  record.CopyTo(static_cast<uint8_t*>(map) + (offset - start));
-  return munmap(map, length) == 0;
-}
-
-// The record as the image holds it; none when the image no longer reaches
-// its end.
-std::optional<config::ConfigRecord> ReadRecord(const Image& image, uint32_t offset) {
-  config::ConfigRecord r;
-  if (pread(image.Fd, r.Bytes.data(), config::RecordSize, offset) != static_cast<ssize_t>(config::RecordSize))
-    return std::nullopt;
-  return r;
-}
-
-struct Options {
-  std::string Setup, ImagePath, Record, Address, SizeText;
-  std::optional<uint64_t> Size;
-  bool Existing = false, Keep = false;
-};
-
-// Refused in words on standard error, with the code for a bad command line.
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", self, why.c_str());
-  return BadCommandLine;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_CTYPE, "");
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Help();
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return Version();
-  Options o;
+// The options and the address; the exit code when the command line ends
+// the run here.
+std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -310,6 +130,15 @@ int main(int argc, char** argv) {
     }
   }
   if (o.Address.empty()) return Usage();
+  return std::nullopt;
+}
+
+// The command line read and judged, and the record to put in read, before
+// anything is made; the exit code when it ends the run here.
+std::optional<int> ReadCommandLine(int argc, char** argv, Options& o) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return Help();
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return Version();
+  if (const std::optional<int> end = ReadOptions(argc, argv, o)) return end;
   // The setup splits its command line at blanks and control characters: such
   // an address would reach it as more arguments, and so in file mode.
   if (std::any_of(o.Address.begin(), o.Address.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
@@ -318,134 +147,29 @@ int main(int argc, char** argv) {
   if (o.Existing && o.Size) return Refuse("--size is for a new image: an existing one keeps its length");
   if (o.Setup.empty()) o.Setup = SetupBesideUs();
 
-  // The address as the setup will read it.
-  const uint32_t offset = store::ImageOffset(o.Address);
-  const uint64_t end = uint64_t{offset} + config::RecordSize;
-  if (o.Size && (*o.Size < end || *o.Size > MaxImageSize))
-    return Refuse("--size " + Shown(o.SizeText) + ": an image for a record at " + std::to_string(offset) + " is from " +
-                  std::to_string(end) + " to " + std::to_string(MaxImageSize) + " bytes");
+  o.Offset = store::ImageOffset(o.Address);
+  o.End = uint64_t{o.Offset} + config::RecordSize;
+  if (o.Size && (*o.Size < o.End || *o.Size > MaxImageSize))
+    return Refuse("--size " + Shown(o.SizeText) + ": an image for a record at " + std::to_string(o.Offset) +
+                  " is from " + std::to_string(o.End) + " to " + std::to_string(MaxImageSize) + " bytes");
 
-  std::optional<config::ConfigRecord> record;
   if (!o.Record.empty()) {
     config::ConfigRecord r;
     FILE* f = std::fopen(o.Record.c_str(), "rb");
     const bool read = f != nullptr && std::fread(r.Bytes.data(), 1, config::RecordSize, f) == config::RecordSize;
     if (f != nullptr) std::fclose(f);
     if (!read) return Refuse(Shown(o.Record) + ": cannot read a 137-byte record");
-    record = r;
+    o.PutIn = r;
   } else if (!o.Existing) {
-    record = config::CompiledInRecord();
+    o.PutIn = config::CompiledInRecord();
   }
+  return std::nullopt;
+}
 
-  // Left ignored by whoever started us, the setup would be reaped unseen and
-  // its status lost.
-  signal(SIGCHLD, SIG_DFL);
-  // From here a signal that would end us is remembered, so that an image
-  // made is not left behind.
-  InstallPassOn();
-  Image image;
-  image.Path = o.ImagePath;
-  if (image.Path.empty()) {
-    char name[] = "/dev/shm/vok-memory-XXXXXX";
-    image.Fd = mkostemp(name, O_CLOEXEC);
-    if (image.Fd < 0) {
-      char fallback[] = "/tmp/vok-memory-XXXXXX";
-      std::strcpy(name, fallback);
-      image.Fd = mkostemp(name, O_CLOEXEC);
-    }
-    image.Path = name;
-    image.Made = image.Fd >= 0;
-  } else {
-    store::OpenRefusal refusal;
-    image.Directory = store::OpenDirectoryOf(image.Path, image.Name, refusal);
-    if (image.Directory < 0) {
-      const std::string why = refusal.What != store::OpenRefusal::Kind::None ? store::RefusalReason(refusal)
-                                                                             : std::strerror(-image.Directory);
-      std::fprintf(stderr, "%s: %s: %s\n", self, Shown(image.Path).c_str(), Shown(why).c_str());
-      return BadCommandLine;
-    }
-    struct stat found {};
-    if (!o.Existing) {
-      // Only a new file: never one that is there, nor one a link leads to.
-      image.Fd = openat(image.Directory, image.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      image.Made = image.Fd >= 0;
-      if (image.Fd < 0 && errno == EEXIST)
-        return Refuse(Shown(image.Path) + ": exists; an image is made as a new file (--existing uses this one)");
-    } else if (fstatat(image.Directory, image.Name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-               !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode)) {
-      errno = 0;  // a device or a FIFO is not opened: it would not be memory at all
-    } else {
-      // Without waiting, should it have become a FIFO since the look.
-      image.Fd = openat(image.Directory, image.Name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    }
-  }
-  const auto giveUp = [&](const std::string& why) {
-    const int err = errno;
-    if (image.Made) RemoveImage(image);
-    std::fprintf(stderr, "%s: %s: %s\n", self, Shown(image.Path).c_str(),
-                 why.empty() ? std::strerror(err) : why.c_str());
-    return BadCommandLine;
-  };
-  if (image.Fd < 0)
-    return giveUp(errno == ELOOP ? "is a symbolic link, which is not followed"
-                  : errno == 0   ? "not a regular file"
-                                 : "");
-  if (image.Made) {
-    image.Length = o.Size.value_or(std::max(DefaultImageSize, end));
-    if (ftruncate(image.Fd, static_cast<off_t>(image.Length)) != 0) return giveUp("");
-  } else {
-    struct stat st {};
-    if (fstat(image.Fd, &st) != 0) return giveUp("");
-    if (!S_ISREG(st.st_mode)) return giveUp("not a regular file");
-    image.Length = static_cast<uint64_t>(st.st_size);
-    if (image.Length < end)
-      return giveUp("is " + std::to_string(image.Length) + " bytes, too short for the record at " +
-                    std::to_string(offset));
-  }
-  if (record && !PutRecord(image, offset, *record)) return giveUp("");
-  const std::optional<config::ConfigRecord> before = ReadRecord(image, offset);
-  if (!before) return giveUp("cannot be read");
-
-  std::fflush(stdout);
-  // The setup is known to the handler before any signal can reach it.
-  sigset_t all, mask;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &mask);
-  if (const int sig = pendingSignal; sig != 0) {
-    if (image.Made) RemoveImage(image);
-    kit::EndBySignal(sig);
-  }
-  const SharedTerminal terminal = TerminalBeforeSetup();
-  const pid_t caller = getpid();
-  const pid_t child = fork();
-  if (child == 0) {
-    // Killed where nothing can be passed on (kill -9), we leave the setup a
-    // hangup, so that it gives the terminal back rather than read keys
-    // beside the shell.
-    prctl(PR_SET_PDEATHSIG, SIGHUP);
-    if (getppid() != caller) _exit(128 + SIGHUP);
-    SignalsAsFound(mask);
-    setenv("VOK_MEMORY", image.Path.c_str(), 1);
-    execlp(o.Setup.c_str(), o.Setup.c_str(), "XEQ*SET", o.Address.c_str(), static_cast<char*>(nullptr));
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", self, Shown(o.Setup).c_str(), std::strerror(errno));
-    _exit(127);
-  }
-  if (child < 0) {
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    return giveUp("");
-  }
-  runningSetup = child;
-  sigprocmask(SIG_SETMASK, &mask, nullptr);  // what came meanwhile is passed on now
-  WaitForSetup(child);
-  sigprocmask(SIG_BLOCK, &all, nullptr);
-  runningSetup = 0;
-  int status = 0;
-  waitpid(child, &status, 0);
-  sigprocmask(SIG_SETMASK, &mask, nullptr);
-  if (WIFSIGNALED(status)) GiveTerminalBack(terminal);
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-
-  const std::optional<config::ConfigRecord> after = ReadRecord(image, offset);
+// After the setup: the image removed unless kept, and on standard output
+// the setup's code, where the record was and which of its bytes changed.
+void Report(const Options& o, Image& image, const config::ConfigRecord& before, int code) {
+  const std::optional<config::ConfigRecord> after = ReadRecord(image, o.Offset);
   struct stat now {};
   const bool lengthKnown = fstat(image.Fd, &now) == 0;
   const int removed = image.Made && !o.Keep ? RemoveImage(image) : -1;
@@ -453,9 +177,9 @@ int main(int argc, char** argv) {
 
   std::printf("setup exit code %d\n", code);
   if (removed == 0)
-    std::printf("record at offset %u (0x%05X) of an image now removed\n", offset, offset);
+    std::printf("record at offset %u (0x%05X) of an image now removed\n", o.Offset, o.Offset);
   else
-    std::printf("record at offset %u (0x%05X) of %s\n", offset, offset, Shown(image.Path).c_str());
+    std::printf("record at offset %u (0x%05X) of %s\n", o.Offset, o.Offset, Shown(image.Path).c_str());
   if (removed > 0) std::printf("the image could not be removed: %s\n", std::strerror(removed));
   int changed = 0;
   if (!after) {
@@ -463,12 +187,32 @@ int main(int argc, char** argv) {
                 lengthKnown ? static_cast<long long>(now.st_size) : -1LL);
   } else {
     for (size_t i = 0; i < config::RecordSize; ++i) {
-      if ((*after)[i] == (*before)[i]) continue;
-      std::printf("  byte +%zu: %u -> %u\n", i, (*before)[i], (*after)[i]);
+      if ((*after)[i] == before[i]) continue;
+      std::printf("  byte +%zu: %u -> %u\n", i, before[i], (*after)[i]);
       ++changed;
     }
     std::printf(changed == 0 ? "record unchanged\n" : "%d byte(s) changed\n", changed);
   }
   std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace vokcall
+
+int main(int argc, char** argv) {
+  using namespace vokcall;
+  std::setlocale(LC_CTYPE, "");
+  Options o;
+  if (const std::optional<int> end = ReadCommandLine(argc, argv, o)) return *end;
+  // Left ignored by whoever started us, the setup would be reaped unseen and
+  // its status lost.
+  signal(SIGCHLD, SIG_DFL);
+  InstallPassOn();
+  Image image;
+  config::ConfigRecord before;
+  if (const int failed = PrepareImage(o, image, before); failed != 0) return failed;
+  int code = 0;
+  if (!RunSetup(o, image, code)) return code;
+  Report(o, image, before, code);
   return code;
 }
