@@ -9,31 +9,13 @@
 
 #include <toml++/toml.h>
 
-#include "json.h"
-#include "suggest.h"
-#include "text/text.h"
+#include "settings_forms.h"
 
 namespace vokconf {
 namespace {
 
 using config::Kind;
 using config::Setting;
-
-// Case, blanks, dashes and underscores do not count: "light-gray" is "Light Gray".
-std::string Folded(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ' && c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  return out;
-}
-
-// A word, key or value in a message: a long one is cut, so that a message
-// of a megabyte's value is still a line to read.
-constexpr size_t MostShown = 64;
-std::string Cut(std::string_view text) {
-  if (text.size() <= MostShown) return std::string(text);
-  return text::CutName(text, MostShown, true) + "...";
-}
 
 std::optional<unsigned> SmallNumber(std::string_view text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
@@ -43,12 +25,6 @@ std::optional<unsigned> SmallNumber(std::string_view text) {
     n = n * 10 + static_cast<unsigned>(c - '0');
   }
   return n;
-}
-
-std::string Formatted(const toml::node& n) {
-  std::ostringstream os;
-  os << toml::toml_formatter{n, toml::format_flags::none};
-  return os.str();
 }
 
 // The shown forms of the values, formatted once.
@@ -66,22 +42,6 @@ struct ShownValues {
 const ShownValues& Shown() {
   static const ShownValues values;
   return values;
-}
-
-std::optional<uint8_t> FromText(const Setting& s, std::string_view text) {
-  return s.Type == Kind::Flag ? ParseSwitch(text) : ParseColour(text, s.Type);
-}
-
-std::optional<uint8_t> FromNode(const Setting& s, const toml::node& n) {
-  if (const auto* str = n.as_string()) return FromText(s, str->get());
-  if (const auto* i = n.as_integer()) {
-    const int64_t v = i->get();
-    const int64_t max = s.Type == Kind::Flag ? 1 : 255;
-    if (v < 0 || v > max) return std::nullopt;
-    return static_cast<uint8_t>(v);
-  }
-  if (const auto* b = n.as_boolean(); b != nullptr && s.Type == Kind::Flag) return b->get() ? 1 : 0;
-  return std::nullopt;
 }
 
 constexpr auto JsonFlags = toml::format_flags::terse_key_value_pairs | toml::format_flags::allow_unicode_strings;
@@ -168,50 +128,20 @@ const std::string& JsonValue(Kind k, uint8_t byte) {
   return v;
 }
 
-// No key is deeper than role.colour: a table this deep is an unknown key
-// already, named by its first parts.
-constexpr int DeepestTable = 8;
-
-// toml++ follows a dotted key's parts by recursion without a limit: a key of
-// 500,000 parts uses up the stack. Its limit for nested values, 256, is
-// taken for the parts too: the line of more dots (outside a comment) than
-// that, or 0.
-constexpr size_t MostKeyParts = 256;
-size_t LineOfTooManyParts(std::string_view text) {
-  size_t line = 1, dots = 0;
-  bool comment = false;
-  for (char c : text) {
-    if (c == '\n') {
-      ++line;
-      dots = 0;
-      comment = false;
-    } else if (c == '#') {
-      comment = true;
-    } else if (c == '.' && !comment && ++dots >= MostKeyParts) {
-      return line;
-    }
-  }
-  return 0;
-}
-
-// Every value of the document with its dotted key, whatever mix of dotted
-// keys and [tables] the file used.
-void Leaves(const toml::table& t, const std::string& prefix,
-            std::vector<std::pair<std::string, const toml::node*>>& out, int depth = 0) {
-  for (auto&& [key, node] : t) {
-    // A quoted key holding a dot is one name, no path: kept in its quotes, it
-    // matches no setting.
-    std::string part(key.str());
-    if (part.find('.') != std::string::npos) part = '"' + part + '"';
-    std::string name = prefix.empty() ? part : prefix + "." + part;
-    if (const auto* sub = node.as_table(); sub != nullptr && depth < DeepestTable)
-      Leaves(*sub, name, out, depth + 1);
-    else
-      out.emplace_back(std::move(name), &node);
-  }
-}
-
 }  // namespace
+
+std::string Folded(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return out;
+}
+
+std::string Formatted(const toml::node& n) {
+  std::ostringstream os;
+  os << toml::toml_formatter{n, toml::format_flags::none};
+  return os.str();
+}
 
 std::optional<uint8_t> ParseColour(std::string_view text, Kind kind) {
   // Any byte by number: show prints one beyond the list so, and apply takes
@@ -317,59 +247,6 @@ std::string_view KindWord(Kind k) {
   return "switch";
 }
 
-std::vector<std::string_view> SettingNames() {
-  std::vector<std::string_view> out(config::Settings.size());
-  std::transform(config::Settings.begin(), config::Settings.end(), out.begin(),
-                 [](const Setting& s) { return s.Name; });
-  return out;
-}
-
-// Why a key is unknown, with the likely one: quoted parts, a key in the
-// wrong table, a slip of the keyboard.
-std::string KeyHint(std::string_view key) {
-  std::string unquoted;
-  for (char c : key)
-    if (c != '"') unquoted += c;
-  if (unquoted != key && config::FindSetting(unquoted) != nullptr)
-    return ": a key in quotes is one name, dots and all; write " + unquoted + " without quotes";
-  if (key.find('.') != std::string_view::npos) {
-    // A whole key under a table: [text] then ruler.foreground, or alpha-filter.
-    for (size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', dot + 1))
-      if (const Setting* own = config::FindSetting(key.substr(dot + 1)))
-        return ": " + std::string(own->Name) + " belongs in no table; write it before the first [table] line";
-  } else {
-    std::vector<std::string_view> tables;
-    for (const Setting& s : config::Settings)
-      if (const size_t d = s.Name.find('.'); d != std::string_view::npos && s.Name.substr(d + 1) == key)
-        tables.push_back(s.Name.substr(0, d));
-    if (!tables.empty())
-      return ": " + std::string(key) + " belongs in a colour's table, as in [" + std::string(tables[0]) + "] or " +
-             std::string(tables[0]) + "." + std::string(key);
-  }
-  return DidYouMean(key, SettingNames());
-}
-
-std::string ValueHint(const Setting& s, std::string_view value) {
-  std::vector<std::string_view> words;
-  if (s.Type == Kind::Flag) {
-    words = {"true", "false", "on", "off", "yes", "no"};
-  } else {
-    if (s.Type == Kind::Background) {
-      const std::string folded = Folded(value);
-      for (uint8_t i = 8; i < 16; ++i)
-        if (Folded(config::ColourNames[i]) == folded)
-          return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
-    }
-    for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) words.push_back(config::ColourNames[i]);
-  }
-  return DidYouMean(value, words);
-}
-
-std::string BadValue(const Setting& s, const std::string& shown, std::string_view raw) {
-  return "bad value " + shown + " for " + std::string(s.Name) + ": " + std::string(WhatItTakes(s.Type)) +
-         ValueHint(s, raw);
-}
-
 }  // namespace
 
 std::string FactoryJsonLine() {
@@ -419,205 +296,6 @@ std::string KeyJsonLine(const Setting& s) {
   PutValue(factory, "v", s, config::CompiledInRecord().At(s.At));
   doc.insert_or_assign("factory", *factory.get("v"));
   return JsonText(doc) + '\n';
-}
-
-const Setting* KnownKey(std::string_view key, std::string& error, std::string_view where) {
-  if (const Setting* s = config::FindSetting(key)) return s;
-  error = "unknown setting '" + Cut(key) + "'" + (where.empty() ? "" : " in '" + Cut(where) + "'") + KeyHint(key);
-  return nullptr;
-}
-
-Parsed ParseAssignmentWord(std::string_view word) {
-  Parsed p;
-  const size_t eq = word.find('=');
-  if (eq == std::string_view::npos) {
-    p.Error = "'" + Cut(word) + "' is not KEY=VALUE";
-    return p;
-  }
-  const std::string_view key = word.substr(0, eq);
-  std::string_view value = word.substr(eq + 1);
-  std::string why;
-  const Setting* s = KnownKey(key, why, word);
-  if (s == nullptr) {
-    p.Error = why;
-    return p;
-  }
-  // A name as show and get print it, quotes and all, is taken too.
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-  const auto byte = FromText(*s, value);
-  if (!byte) {
-    p.Error = BadValue(*s, "'" + Cut(value) + "'", value);
-    return p;
-  }
-  p.Values.push_back({s, *byte});
-  return p;
-}
-
-namespace {
-
-size_t LineAt(std::string_view text, size_t at) {
-  return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
-}
-
-std::string_view LineText(std::string_view text, size_t line) {
-  size_t from = 0;
-  for (size_t l = 1; l < line && from != std::string_view::npos; ++l) {
-    from = text.find('\n', from);
-    if (from != std::string_view::npos) ++from;
-  }
-  if (from == std::string_view::npos) return {};
-  return text.substr(from, text.find('\n', from) - from);
-}
-
-// `key = word` with a bare word where TOML wants a value: what to write.
-std::string BareWordHint(std::string_view line) {
-  const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return "";
-  std::string_view v = line.substr(eq + 1);
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  size_t n = 0;
-  while (n < v.size() && (std::isalnum(static_cast<unsigned char>(v[n])) != 0 || v[n] == '-' || v[n] == '_' ||
-                          (v[n] == ' ' && n + 1 < v.size() && std::isalpha(static_cast<unsigned char>(v[n + 1])))))
-    ++n;
-  const std::string_view word = v.substr(0, n);
-  if (word.empty() || std::isalpha(static_cast<unsigned char>(word[0])) == 0) return "";
-  if (const auto truth = ParseSwitch(word))
-    return "a bare " + std::string(word) + "; write \"" + std::string(word) + "\" or " +
-           (*truth != 0 ? "true" : "false");
-  return "a bare word; write it in double quotes, \"" + Cut(word) + "\"";
-}
-
-// The parser's reason in the program's words, for the slips a person makes;
-// any other as the parser gives it, without its "error while parsing ...".
-std::string TomlWhy(std::string_view d, std::string_view line, size_t column) {
-  const auto has = [d](std::string_view part) { return d.find(part) != std::string_view::npos; };
-  const auto quoted = [d]() -> std::string {
-    const size_t a = d.find('\''), b = d.rfind('\'');
-    return a != std::string_view::npos && b > a ? std::string(d.substr(a, b - a + 1)) : "a key";
-  };
-  if (has("cannot redefine existing table")) {
-    // A second [text], or one after text.KEY lines: the table, not a value.
-    if (line.find_first_not_of(" \t") != std::string_view::npos && line[line.find_first_not_of(" \t")] == '[')
-      return quoted() + " is given twice: its keys go under one [table] line, or all as dotted keys";
-    return quoted() + " is a table and cannot also take a value";
-  }
-  if (has("cannot redefine existing")) return quoted() + " is given twice";
-  if (has("string") && has("control characters")) {
-    // The parser says the same of the line's end and of a byte in the string.
-    if (column == 0 || column > line.size()) return "a string not closed on its line";
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[column - 1])));
-    return std::string("a control character (byte ") + byte + ") in a string, which TOML refuses";
-  }
-  if (has("could not determine value type")) return "no value TOML knows (a word goes in double quotes)";
-  if (has("table header")) return "a [table] line not closed by ]";
-  if (has("expected '='")) return "a key without = and a value";
-  if (has("expected a comment or whitespace")) return "more on the line after its value";
-  if (has("expected keys, tables")) return "a line that is neither a key = value nor a [table]";
-  std::string why(d);
-  if (why.rfind("Error while parsing ", 0) == 0 && why.find(": ") != std::string::npos)
-    why.erase(0, why.find(": ") + 2);
-  return why;
-}
-
-// The values of the text by their dotted names, from TOML or from JSON.
-struct Leaf {
-  std::string Name;
-  size_t Line;
-  const toml::node* Value;
-};
-
-}  // namespace
-
-Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
-  Parsed p;
-  const std::string source(sourceName);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  // TOML is UTF-8 throughout, comments too; so is JSON.
-  if (const size_t bad = FirstNonUtf8(text); bad != std::string_view::npos) {
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[bad])));
-    const size_t newline = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);
-    const size_t column = newline == std::string_view::npos ? bad + 1 : bad - newline;
-    p.Error = source + ":" + std::to_string(LineAt(text, bad)) + ": not UTF-8 at column " + std::to_string(column) +
-              " (byte " + byte + "), as a settings file must be throughout";
-    return p;
-  }
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  const bool fromJson = first != std::string_view::npos && text[first] == '{';
-  std::vector<Leaf> leaves;
-  toml::table doc;
-  JsonLeaves json;
-  if (fromJson) {
-    // No TOML document begins with '{': this is the JSON that show writes.
-    json = ParseJsonSettings(text);
-    if (!json.Error.empty()) {
-      p.Error = source + ":" + json.Error;
-      return p;
-    }
-    for (const JsonLeaf& l : json.Leaves) leaves.push_back({l.Name, l.Line, l.Value.get()});
-  } else {
-    // toml++ 3.3 reaches a point it marks unreachable (undefined behaviour)
-    // on some letters beyond ASCII where it expects blanks, so it is given
-    // every such byte as '?': lines and their meaning stay, a file that was
-    // wrong stays wrong, and a comment may hold any letters.
-    std::string ascii(text);
-    for (char& c : ascii)
-      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-    if (const size_t line = LineOfTooManyParts(ascii)) {
-      p.Error = source + ":" + std::to_string(line) + ": not a TOML settings file: a key of more than " +
-                std::to_string(MostKeyParts) + " parts";
-      return p;
-    }
-    try {
-      doc = toml::parse(std::string_view(ascii), std::string_view(source));
-    } catch (const toml::parse_error& e) {
-      const auto& at = e.source().begin;
-      // The parser's words, but for the commonest slip.
-      std::string why = BareWordHint(LineText(ascii, at.line));
-      if (why.empty()) why = TomlWhy(e.description(), LineText(ascii, at.line), at.column);
-      p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                ": not a TOML settings file: " + why;
-      return p;
-    }
-    std::vector<std::pair<std::string, const toml::node*>> found;
-    Leaves(doc, "", found);
-    for (auto& [name, node] : found) leaves.push_back({std::move(name), node->source().begin.line, node});
-  }
-  // Tables iterate in key order; errors are reported in the file's order.
-  std::stable_sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.Line < b.Line; });
-  for (const Leaf& leaf : leaves) {
-    const std::string line = source + ":" + std::to_string(leaf.Line) + ": ";
-    std::string why;
-    const Setting* s = KnownKey(leaf.Name, why, "");
-    if (s == nullptr) {
-      // JSON has no bare keys: the dotted name of TOML is written nested.
-      std::string unquoted = leaf.Name;
-      unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
-      const Setting* meant = config::FindSetting(unquoted);
-      if (fromJson && unquoted != leaf.Name && meant != nullptr && meant->Name.find('.') != std::string_view::npos) {
-        const size_t dot = meant->Name.find('.');
-        why = "unknown setting '" + Cut(leaf.Name) + "': in JSON a dotted key is written nested, as {\"" +
-              std::string(meant->Name.substr(0, dot)) + "\":{\"" + std::string(meant->Name.substr(dot + 1)) +
-              "\":...}}";
-      }
-      p.Error = line + why;
-      p.Values.clear();
-      return p;
-    }
-    const auto byte = FromNode(*s, *leaf.Value);
-    if (!byte) {
-      const auto* str = leaf.Value->as_string();
-      p.Error = line + BadValue(*s, Cut(Formatted(*leaf.Value)), str != nullptr ? str->get() : "");
-      p.Values.clear();
-      return p;
-    }
-    p.Values.push_back({s, *byte});
-  }
-  // An empty text is most often the output of a command that failed before
-  // the pipe; taking it as "change nothing" would hide that failure.
-  if (p.Values.empty()) p.Error = source + ": holds no setting (did the command that wrote it fail?)";
-  return p;
 }
 
 }  // namespace vokconf

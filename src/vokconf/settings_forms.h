@@ -1,0 +1,17 @@
+// What the writers and the readers of the settings text share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <toml++/toml.h>
+
+namespace vokconf {
+
+// Case, blanks, dashes and underscores do not count: "light-gray" is "Light Gray".
+std::string Folded(std::string_view text);
+
+// A value as the TOML library writes it.
+std::string Formatted(const toml::node& n);
+
+}  // namespace vokconf
