@@ -2,7 +2,9 @@
 // the terminal shows, where its cursor is and which colours and attributes
 // are in effect, and sends only the cells that changed, by the cheapest
 // cursor move, changing only what differs in the look. Pure: the terminal
-// hands the bytes to one write.
+// hands the bytes to one write. Its parts: the frame (frame_writer.cpp),
+// the pen (frame_pen.cpp), cursor moves (frame_moves.cpp) and their costs (frame_costs.cpp),
+// writing cells and runs (frame_runs.cpp), the notice (frame_notice.cpp).
 #pragma once
 
 #include <array>
@@ -55,6 +57,10 @@ class FrameWriter {
     bool Acs = false;
   };
 
+  // Whether a character drawn with pen `a` looks as one drawn with `b`.
+  static bool SamePen(const Look& a, const Look& b) {
+    return a.Fg == b.Fg && a.Bg == b.Bg && a.Bold == b.Bold && a.Blink == b.Blink && a.Reverse == b.Reverse;
+  }
   const Look& LookOf(uint8_t attr) const { return looks_[attr]; }
   const GlyphBytes& GlyphOf(Cell c) const;
   bool Blank(Cell c) const { return LookOf(c.Attr).Invisible || blankGlyph_[c.Ch]; }
