@@ -17,7 +17,9 @@ class ProgramTest : public testing::Test {
   drivertest::InScratchDir here{dir};  // no argument: VOK.EXE in the current directory
   std::string path = dir.File("VOK.EXE");
   config::ConfigRecord loaded = testdata::DistinctRecord();
-  std::vector<uint8_t> original = testdata::EditorFileWithRecord(6000, 150, loaded);
+  static constexpr size_t FileSize = 6000, OffsetInTail = 150;
+  static constexpr size_t RecordAt = FileSize - store::TailSize + OffsetInTail;
+  std::vector<uint8_t> original = testdata::EditorFileWithRecord(FileSize, OffsetInTail, loaded);
   Program run;
 
   void SetUp() override {
@@ -39,7 +41,7 @@ class ProgramTest : public testing::Test {
   config::ConfigRecord Stored() {
     const auto bytes = testdata::ReadFile(path);
     config::ConfigRecord r;
-    r.CopyFrom(&bytes[6000 - 450 + 150]);
+    r.CopyFrom(&bytes[RecordAt]);
     return r;
   }
 };
@@ -53,7 +55,7 @@ TEST_F(ProgramTest, TypicalRunChangesTheTextColourAndSaves) {
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");
   EXPECT_EQ(run.Row(2), "VOK.EXE Changes Saved");
   auto expected = original;
-  expected[6000 - 450 + 150 + f::TextFg.Offset] = static_cast<uint8_t>(loaded.At(f::TextFg) + 1);
+  expected[RecordAt + f::TextFg.Offset] = static_cast<uint8_t>(loaded.At(f::TextFg) + 1);
   EXPECT_EQ(testdata::ReadFile(path), expected);
   EXPECT_EQ(drivertest::ModificationTime(path).tv_sec, 1400000000);
   EXPECT_EQ(drivertest::ModificationTime(path).tv_nsec, 111222333);
@@ -111,7 +113,7 @@ TEST_F(ProgramTest, FactoryRestoreThenSave) {
   const size_t len = loaded.At(f::OpaqueText55);
   for (size_t i = 0; i <= len; ++i) expected[f::OpaqueText55.Offset + i] = loaded[f::OpaqueText55.Offset + i];
   EXPECT_EQ(Stored(), expected);
-  EXPECT_EQ(testdata::ReadFile(path).size(), 6000u);
+  EXPECT_EQ(testdata::ReadFile(path).size(), FileSize);
 }
 
 TEST_F(ProgramTest, HighlightReturnsToTheItemThatOpenedIt) {

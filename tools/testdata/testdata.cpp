@@ -30,7 +30,7 @@ std::vector<uint8_t> EditorFile(size_t size, const std::vector<std::pair<size_t,
 }
 
 std::vector<uint8_t> EditorFileWithRecord(size_t size, size_t offsetInTail, const config::ConfigRecord& record) {
-  const size_t tailStart = size >= TailSize ? size - TailSize : 0;
+  const size_t tailStart = size >= store::TailSize ? size - store::TailSize : 0;
   return EditorFile(size, {{tailStart + offsetInTail, record}});
 }
 
