@@ -139,18 +139,14 @@ TEST_F(ProgramTest, BreakKeyEndsWith255AndWritesNothing) {
 }
 
 TEST(MemoryProgram, SaveLandsInTheImageReportNamesVOKEXE) {
-  ScratchDir dir;
-  const std::string image = dir.File("memory");
-  const auto before = testdata::MemoryImage(0x10000, 0x4000, config::CompiledInRecord());
-  testdata::WriteFile(image, before);
-  drivertest::MemoryImageVariable variable(image);
+  const drivertest::MemoryImageFile image(0x10000, 0x4000);
   Program run;
   for (uint8_t k : std::initializer_list<uint8_t>{'b', 'h' /* EBCDIC Translation */, key::Escape, 'd'}) run.Keys.Add(k);
   EXPECT_EQ(run.Start({"XEQ*SET", "16384"}), 1);
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");
-  auto expected = before;
+  auto expected = image.Before;
   expected[0x4000 + f::EbcdicTranslation.Offset] = 1;
-  EXPECT_EQ(testdata::ReadFile(image), expected);
+  EXPECT_EQ(testdata::ReadFile(image.Path), expected);
 }
 
 }  // namespace

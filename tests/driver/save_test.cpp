@@ -184,20 +184,16 @@ TEST_F(SaveTest, ASignalDuringTheWriteEndsThroughTheReportOfTheSave) {
 }
 
 TEST(MemorySave, WritesThe137BytesAtTheAddressAndNothingElse) {
-  ScratchDir dir;
-  const std::string image = dir.File("memory");
-  const auto before = testdata::MemoryImage(0x30000, 0x2ABCD, config::CompiledInRecord());
-  testdata::WriteFile(image, before);
-  drivertest::MemoryImageVariable variable(image);
+  const drivertest::MemoryImageFile image(0x30000, 0x2ABCD);
   Program run;
   ASSERT_FALSE(Load(run.Setup, {"XEQ*SET", "$2ABCD"}).has_value());
   run.Setup.WorkingRecord.At(config::field::GroupedHex) = 1;
   run.Setup.WorkingRecord.At(config::field::RulerFg) = 14;
   driver::SaveRecord(run.Setup);
-  auto expected = before;
+  auto expected = image.Before;
   expected[0x2ABCD + config::field::GroupedHex.Offset] = 1;
   expected[0x2ABCD + config::field::RulerFg.Offset] = 14;
-  EXPECT_EQ(testdata::ReadFile(image), expected);
+  EXPECT_EQ(testdata::ReadFile(image.Path), expected);
   EXPECT_EQ(run.Setup.SetupStatus, 1);
 }
 
