@@ -1,5 +1,6 @@
 // The whole program, headless: scripted keys in, screen cells, exit code and
 // file bytes out.
+#include <algorithm>
 #include <csignal>
 
 #include "driver_fixture.h"
@@ -108,8 +109,7 @@ TEST_F(ProgramTest, WaysOutWithoutSaving) {
 TEST_F(ProgramTest, FactoryRestoreThenSave) {
   EXPECT_EQ(Start({'c', 'b', 'd'}), 1);
   config::ConfigRecord expected = config::CompiledInRecord();
-  expected[f::OpaqueWord.Offset] = loaded[f::OpaqueWord.Offset];
-  expected[f::OpaqueWord.Offset + 1] = loaded[f::OpaqueWord.Offset + 1];
+  std::ranges::copy(loaded.Of(f::OpaqueWord), expected.Of(f::OpaqueWord).begin());
   const size_t len = loaded.At(f::OpaqueText55);
   for (size_t i = 0; i <= len; ++i) expected[f::OpaqueText55.Offset + i] = loaded[f::OpaqueText55.Offset + i];
   EXPECT_EQ(Stored(), expected);

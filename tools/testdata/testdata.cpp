@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 namespace testdata {
 
@@ -54,9 +55,10 @@ config::ConfigRecord DistinctRecord() {
     r.At(role.Bg) = c.Back;
   }
   r.At(f::OverallBackground) = 5;
-  for (size_t i = 0; i < f::OpaqueBytes.Width; ++i) r[f::OpaqueBytes.Offset + i] = static_cast<uint8_t>(0x11 * (i + 1));
-  r[f::OpaqueWord.Offset] = 0xEF;
-  r[f::OpaqueWord.Offset + 1] = 0xBE;
+  std::span<uint8_t> bytes = r.Of(f::OpaqueBytes);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x11 * (i + 1));
+  std::span<uint8_t> word = r.Of(f::OpaqueWord);
+  for (size_t i = 0; i < word.size(); ++i) word[i] = static_cast<uint8_t>(0xBEEF >> (8 * i));  // little-endian
   return r;
 }
 
