@@ -42,7 +42,7 @@ constexpr size_t RecordAt = 1100;
 std::string EditorFile(const testsupport::ScratchDir& dir, const config::ConfigRecord& r) {
   std::string bytes(1000 + store::TailSize, '\0');
   r.CopyTo(reinterpret_cast<uint8_t*>(bytes.data()) + RecordAt);
-  const std::string path = dir.File("VOK.EXE");
+  std::string path = dir.File("VOK.EXE");
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
