@@ -69,7 +69,7 @@ inline constexpr Field ReuseFindStrings{136, 1};
 // The longest text the 55-character field holds after its length byte.
 inline constexpr size_t OpaqueText55Max = field::OpaqueText55.Width - 1;
 
-// The 32 settings a user changes: the 23 colour bytes and the 9 options.
+// The settings a user changes: the colour bytes and the options.
 enum class Kind : uint8_t { Foreground, Background, Flag };
 
 struct Setting {
