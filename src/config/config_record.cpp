@@ -16,15 +16,15 @@ ConfigRecord MakeFactory() {
   for (const Setting& s : Settings) r.At(s.At) = s.Factory;
   // The opaque fields hold recognisable non-zero values, so that a test can
   // tell which bytes came from where.
-  for (size_t i = 0; i < field::OpaqueBytes.Width; ++i)
-    r[field::OpaqueBytes.Offset + i] = static_cast<uint8_t>(0xA1 + 0x11 * i);
-  r[field::OpaqueWord.Offset + 0] = 0x34;  // 0x1234, little-endian
-  r[field::OpaqueWord.Offset + 1] = 0x12;
+  std::span<uint8_t> bytes = r.Of(field::OpaqueBytes);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0xA1 + 0x11 * i);
+  std::span<uint8_t> word = r.Of(field::OpaqueWord);
+  for (size_t i = 0; i < word.size(); ++i) word[i] = static_cast<uint8_t>(0x1234 >> (8 * i));  // little-endian
   // Texts: every position filled, the ones beyond the length too, so that
   // carrying them along unchanged can be checked.
-  for (size_t i = 1; i < field::OpaqueText30.Width; ++i) r[field::OpaqueText30.Offset + i] = '.';
+  std::ranges::fill(r.Of(field::OpaqueText30).subspan(1), '.');
   PutText(r, field::OpaqueText30, "FACTORY-TEXT-30");
-  for (size_t i = 1; i < field::OpaqueText55.Width; ++i) r[field::OpaqueText55.Offset + i] = '~';
+  std::ranges::fill(r.Of(field::OpaqueText55).subspan(1), '~');
   PutText(r, field::OpaqueText55, "FACTORY TEXT OF THE FIFTY-FIVE FIELD");
   return r;
 }
@@ -44,15 +44,11 @@ const Setting* FindSetting(std::string_view name) {
 
 ConfigRecord FactoryRestored(const ConfigRecord& working, const ConfigRecord& factory) {
   ConfigRecord r = factory;
-  const Field word = field::OpaqueWord;
-  r[word.Offset] = working[word.Offset];
-  r[word.Offset + 1] = working[word.Offset + 1];
+  std::ranges::copy(working.Of(field::OpaqueWord), r.Of(field::OpaqueWord).begin());
   // Only as far as the length reaches, so the factory bytes beyond it stay.
-  const size_t at = field::OpaqueText55.Offset;
-  const size_t length = std::min<size_t>(working[at], OpaqueText55Max);
-  r[at] = static_cast<uint8_t>(length);
-  std::copy_n(working.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), length,
-              r.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+  const size_t length = std::min<size_t>(working.At(field::OpaqueText55), OpaqueText55Max);
+  r.At(field::OpaqueText55) = static_cast<uint8_t>(length);
+  std::ranges::copy(working.Of(field::OpaqueText55).subspan(1, length), r.Of(field::OpaqueText55).begin() + 1);
   return r;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace config {
@@ -25,7 +26,14 @@ inline constexpr Field RulerFg{14, 1};
 inline constexpr Field OpaqueBytes{15, 3};
 inline constexpr Field RulerBg{18, 1};
 inline constexpr Field TextFg{19, 1};
+#ifndef VOK_LAYOUT_TRIAL
 inline constexpr Field OpaqueWord{20, 2};
+#else
+// The layout trial (tests/config): a new option takes the word's second
+// byte, to see that every writer of the record follows the widths.
+inline constexpr Field OpaqueWord{20, 1};
+inline constexpr Field TrialOption{21, 1};
+#endif
 inline constexpr Field TextBg{22, 1};
 inline constexpr Field EditedTextFg{23, 1};
 inline constexpr Field EditedTextBg{24, 1};
@@ -58,9 +66,10 @@ inline constexpr Field ReversePresentation{135, 1};
 inline constexpr Field ReuseFindStrings{136, 1};
 }  // namespace field
 
-inline constexpr size_t OpaqueText55Max = 55;
+// The longest text the 55-character field holds after its length byte.
+inline constexpr size_t OpaqueText55Max = field::OpaqueText55.Width - 1;
 
-// The 32 settings a user changes: the 23 colour bytes and the 9 options.
+// The settings a user changes: the colour bytes and the options.
 enum class Kind : uint8_t { Foreground, Background, Flag };
 
 struct Setting {
@@ -117,6 +126,9 @@ inline constexpr auto Settings = std::to_array<Setting>({
     {"auto-write-edits", field::AutoWriteEdits, Kind::Flag, "Auto Write Edits", 0},
     {"ebcdic-translation", field::EbcdicTranslation, Kind::Flag, "EBCDIC Translation", 0},
     {"snow-checking", field::SnowChecking, Kind::Flag, "Snow Checking", 0},
+#ifdef VOK_LAYOUT_TRIAL
+    {"trial-option", field::TrialOption, Kind::Flag, "Trial Option", 0},
+#endif
 });
 inline constexpr size_t SettingCount = Settings.size();
 
@@ -203,6 +215,9 @@ struct ConfigRecord {
   uint8_t operator[](size_t offset) const { return Bytes[offset]; }
   uint8_t& At(Field f) { return Bytes[f.Offset]; }
   uint8_t At(Field f) const { return Bytes[f.Offset]; }
+  // A field's bytes, over its width.
+  std::span<uint8_t> Of(Field f) { return std::span(Bytes).subspan(f.Offset, f.Width); }
+  std::span<const uint8_t> Of(Field f) const { return std::span(Bytes).subspan(f.Offset, f.Width); }
 
   // Whole-record copy and compare, exactly 137 bytes.
   void CopyFrom(const uint8_t* src) { std::memcpy(Bytes.data(), src, RecordSize); }
@@ -216,8 +231,8 @@ static_assert(sizeof(ConfigRecord) == RecordSize, "the record is copied as raw b
 const ConfigRecord& CompiledInRecord();
 
 // The factory restore: `factory` over `working`, except the editor's own
-// word and the text of the 55-character field within its length (cut to 55),
-// which keep the values of `working`.
+// word and the text of the 55-character field within its length (cut to
+// OpaqueText55Max), which keep the values of `working`.
 ConfigRecord FactoryRestored(const ConfigRecord& working, const ConfigRecord& factory);
 
 // True when the 12 signature characters stand at offsets 1 to 12 of p.

@@ -9,12 +9,7 @@ void MainLoop(Setup& setup) {
   int16_t mainPick = 1;
   int16_t mainEscaped = 0;
   do {
-    if (RecordChanged(setup)) {
-      screens::PrepareMenus(setup.ScreenContext);
-    } else {
-      main.Item(4) = "Quit (no changes made)";
-      main.ItemCount = 4;
-    }
+    screens::PrepareMainMenu(setup.ScreenContext, RecordChanged(setup));
     setup.Screen.Clear(setup.SavedTextAttribute & 0x0F);
     menu::ShowMenu(setup.Screen, setup.Keys, main, false, mainPick, mainEscaped);
     if (mainEscaped == 0) {

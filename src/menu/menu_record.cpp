@@ -1,28 +1,21 @@
 #include "menu/menu_record.h"
 
+#include <utility>
+
 namespace menu {
 
 void NoMoveHook(uint8_t&, int16_t, int16_t&) {}
 
 void SetMenuDefaults(MenuRecord& Menu, const kit::Screen& screen) {
-  Menu.Title = "";
-  Menu.Subtitle = "";
-  Menu.Item(1) = "";  // items 2 to 30 keep their texts: ItemCount decides what is offered
-  Menu.ItemCount = 0;
-  Menu.ItemsPerRow = 1;
-  Menu.PrefixStyle = 1;
-  Menu.Left = 0;
-  Menu.Top = 0;
-  Menu.FrameStyle = 5;
-  Menu.Margin = 5;
-  Menu.EscAllowed = true;
-  Menu.MoveHook = NoMoveHook;
-  const bool colour = screen.VideoSegment() == kit::ColourSegment;
-  Menu.SelectedFg = 15;
-  Menu.SelectedBg = colour ? 4 : 0;
-  Menu.NormalFg = 7;
-  Menu.NormalBg = colour ? 1 : 0;
-  Menu.FrameFg = colour ? 12 : 15;
+  MenuRecord defaults;  // the colour set
+  defaults.Items = Menu.Items;
+  defaults.Item(1) = "";  // items 2 to 30 keep their texts: ItemCount decides what is offered
+  if (screen.VideoSegment() != kit::ColourSegment) {
+    defaults.SelectedBg = 0;
+    defaults.NormalBg = 0;
+    defaults.FrameFg = 15;
+  }
+  Menu = std::move(defaults);
 }
 
 uint8_t FirstCapitalPosition(std::string_view Text) {

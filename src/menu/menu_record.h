@@ -48,6 +48,7 @@ inline constexpr int MaxItems = 30;
 using MoveHookProc = std::function<void(uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode)>;
 void NoMoveHook(uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode);
 
+// A new record holds the engine's defaults for a colour screen.
 struct MenuRecord {
   MenuText Title;
   MenuText Subtitle;

@@ -6,8 +6,11 @@
 namespace screens {
 namespace {
 
+// The main menu after a change; while the record is as loaded, its first
+// four items with the fourth's text in their place.
 constexpr std::array<std::string_view, 5> MainItems = {"Color Selections", "Operating Selections", "Factory Settings",
                                                        "Quit - Save Changes", "Quit - Abandon Changes"};
+constexpr std::string_view UnchangedQuit = "Quit (no changes made)";
 constexpr std::array<std::string_view, 2> ForeBackItems = {"Foreground color", "Background color"};
 constexpr std::array<std::string_view, 2> FactoryItems = {"No Change", "Restore To Factory Settings"};
 
@@ -72,6 +75,16 @@ void PrepareMenus(Context& ctx) {
   m.ColourListMenu.MoveHook = [c](uint8_t& KeyCode, int16_t Pick, int16_t& ReturnCode) {
     PreviewHook(*c, KeyCode, Pick, ReturnCode);
   };
+}
+
+void PrepareMainMenu(Context& ctx, bool changed) {
+  if (changed) {
+    PrepareMenus(ctx);
+    return;
+  }
+  menu::MenuRecord& main = ctx.Menus.MainMenu;
+  main.Item(4) = UnchangedQuit;
+  main.ItemCount = 4;
 }
 
 void UseForegroundList(Context& ctx) {

@@ -36,6 +36,9 @@ struct Context {
 void SetAllMenuDefaults(Context& ctx);
 void PrepareMenus(Context& ctx);
 void ApplySetupStyle(menu::MenuRecord& Menu);
+// The main menu in its five-item form after a change (every menu prepared
+// again), in its four-item form while the record is as loaded.
+void PrepareMainMenu(Context& ctx, bool changed);
 // The colour list in its sixteen-colour form, until PrepareMenus.
 void UseForegroundList(Context& ctx);
 

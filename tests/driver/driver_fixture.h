@@ -68,14 +68,33 @@ inline void SetModificationTime(const std::string& path, time_t sec, long nsec) 
   utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-// VOK_MEMORY names the image for as long as it lives, even when an
-// assertion ends the test early.
+// VOK_MEMORY names the image (or is unset, for nullptr) for as long as it
+// lives, even when an assertion ends the test early.
 class MemoryImageVariable {
  public:
-  explicit MemoryImageVariable(const std::string& image) { setenv("VOK_MEMORY", image.c_str(), 1); }
+  explicit MemoryImageVariable(const std::string& image) : MemoryImageVariable(image.c_str()) {}
+  explicit MemoryImageVariable(const char* image) {
+    if (image != nullptr)
+      setenv("VOK_MEMORY", image, 1);
+    else
+      unsetenv("VOK_MEMORY");
+  }
   ~MemoryImageVariable() { unsetenv("VOK_MEMORY"); }
   MemoryImageVariable(const MemoryImageVariable&) = delete;
   MemoryImageVariable& operator=(const MemoryImageVariable&) = delete;
+};
+
+// A memory image in a scratch directory of its own, `size` bytes with the
+// factory record at `at`, named by VOK_MEMORY while it lives.
+struct MemoryImageFile {
+  MemoryImageFile(size_t size, size_t at)
+      : Before(testdata::MemoryImage(size, at, config::CompiledInRecord())), Variable(Path) {
+    if (!testdata::WriteFile(Path, Before)) ADD_FAILURE() << "cannot write " << Path;
+  }
+  ScratchDir Dir;
+  const std::string Path = Dir.File("memory");
+  const std::vector<uint8_t> Before;
+  MemoryImageVariable Variable;
 };
 
 // Runs the test body with the scratch directory as the current directory.

@@ -233,8 +233,6 @@ TEST(ExitReport, NoTerminalEndsBeforeAnyMenuFileUntouched) {
 // Memory mode: the editor's memory is the image file named by VOK_MEMORY.
 class MemoryLoadTest : public testing::Test {
  protected:
-  void SetUp() override { unsetenv("VOK_MEMORY"); }
-  void TearDown() override { unsetenv("VOK_MEMORY"); }
   ScratchDir dir;
   std::string image = dir.File("memory");
 };
@@ -242,7 +240,7 @@ class MemoryLoadTest : public testing::Test {
 TEST_F(MemoryLoadTest, ReadsAtTheAddressInDecimalOrHex) {
   const uint32_t address = 0x12345;
   testdata::WriteFile(image, testdata::MemoryImage(0x20000, address, testdata::DistinctRecord()));
-  setenv("VOK_MEMORY", image.c_str(), 1);
+  const drivertest::MemoryImageVariable variable(image);
   for (const char* arg : {"74565", "$12345", "$12345", "-$FFFEDCBB"}) {  // the last wraps to the same low 20 bits
     SCOPED_TRACE(arg);
     Program run;
@@ -276,10 +274,7 @@ TEST_F(MemoryLoadTest, Failures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    if (c.Env)
-      setenv("VOK_MEMORY", c.Env, 1);
-    else
-      unsetenv("VOK_MEMORY");
+    const drivertest::MemoryImageVariable variable(c.Env);
     Program run;
     auto end = Load(run.Setup, {"XEQ*SET", c.Address});
     ASSERT_TRUE(end.has_value());
@@ -335,10 +330,7 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Code);
-    if (c.Image)
-      setenv("VOK_MEMORY", c.Image, 1);
-    else
-      unsetenv("VOK_MEMORY");
+    const drivertest::MemoryImageVariable variable(c.Image);
     Program run;
     run.Setup.HasTerminal = c.Terminal;
     run.Keys.Add('d');  // the unchanged main menu's Quit
@@ -346,7 +338,6 @@ TEST(ReasonLine, SaysWhyForEveryFailureAndNothingOtherwise) {
     EXPECT_EQ(run.Setup.ReasonLine, c.Reason);
     EXPECT_EQ(run.Row(3), c.Reason.substr(0, 80));
   }
-  unsetenv("VOK_MEMORY");
 }
 
 TEST(ReasonLine, NamesFromOutsideNeverCarryControlCharacters) {

@@ -1,5 +1,6 @@
 // The whole program, headless: scripted keys in, screen cells, exit code and
 // file bytes out.
+#include <algorithm>
 #include <csignal>
 
 #include "driver_fixture.h"
@@ -17,7 +18,9 @@ class ProgramTest : public testing::Test {
   drivertest::InScratchDir here{dir};  // no argument: VOK.EXE in the current directory
   std::string path = dir.File("VOK.EXE");
   config::ConfigRecord loaded = testdata::DistinctRecord();
-  std::vector<uint8_t> original = testdata::EditorFileWithRecord(6000, 150, loaded);
+  static constexpr size_t FileSize = 6000, OffsetInTail = 150;
+  static constexpr size_t RecordAt = FileSize - store::TailSize + OffsetInTail;
+  std::vector<uint8_t> original = testdata::EditorFileWithRecord(FileSize, OffsetInTail, loaded);
   Program run;
 
   void SetUp() override {
@@ -39,7 +42,7 @@ class ProgramTest : public testing::Test {
   config::ConfigRecord Stored() {
     const auto bytes = testdata::ReadFile(path);
     config::ConfigRecord r;
-    r.CopyFrom(&bytes[6000 - 450 + 150]);
+    r.CopyFrom(&bytes[RecordAt]);
     return r;
   }
 };
@@ -53,7 +56,7 @@ TEST_F(ProgramTest, TypicalRunChangesTheTextColourAndSaves) {
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");
   EXPECT_EQ(run.Row(2), "VOK.EXE Changes Saved");
   auto expected = original;
-  expected[6000 - 450 + 150 + f::TextFg.Offset] = static_cast<uint8_t>(loaded.At(f::TextFg) + 1);
+  expected[RecordAt + f::TextFg.Offset] = static_cast<uint8_t>(loaded.At(f::TextFg) + 1);
   EXPECT_EQ(testdata::ReadFile(path), expected);
   EXPECT_EQ(drivertest::ModificationTime(path).tv_sec, 1400000000);
   EXPECT_EQ(drivertest::ModificationTime(path).tv_nsec, 111222333);
@@ -106,12 +109,11 @@ TEST_F(ProgramTest, WaysOutWithoutSaving) {
 TEST_F(ProgramTest, FactoryRestoreThenSave) {
   EXPECT_EQ(Start({'c', 'b', 'd'}), 1);
   config::ConfigRecord expected = config::CompiledInRecord();
-  expected[f::OpaqueWord.Offset] = loaded[f::OpaqueWord.Offset];
-  expected[f::OpaqueWord.Offset + 1] = loaded[f::OpaqueWord.Offset + 1];
+  std::ranges::copy(loaded.Of(f::OpaqueWord), expected.Of(f::OpaqueWord).begin());
   const size_t len = loaded.At(f::OpaqueText55);
   for (size_t i = 0; i <= len; ++i) expected[f::OpaqueText55.Offset + i] = loaded[f::OpaqueText55.Offset + i];
   EXPECT_EQ(Stored(), expected);
-  EXPECT_EQ(testdata::ReadFile(path).size(), 6000u);
+  EXPECT_EQ(testdata::ReadFile(path).size(), FileSize);
 }
 
 TEST_F(ProgramTest, HighlightReturnsToTheItemThatOpenedIt) {
@@ -137,18 +139,14 @@ TEST_F(ProgramTest, BreakKeyEndsWith255AndWritesNothing) {
 }
 
 TEST(MemoryProgram, SaveLandsInTheImageReportNamesVOKEXE) {
-  ScratchDir dir;
-  const std::string image = dir.File("memory");
-  const auto before = testdata::MemoryImage(0x10000, 0x4000, config::CompiledInRecord());
-  testdata::WriteFile(image, before);
-  drivertest::MemoryImageVariable variable(image);
+  const drivertest::MemoryImageFile image(0x10000, 0x4000);
   Program run;
   for (uint8_t k : std::initializer_list<uint8_t>{'b', 'h' /* EBCDIC Translation */, key::Escape, 'd'}) run.Keys.Add(k);
   EXPECT_EQ(run.Start({"XEQ*SET", "16384"}), 1);
   EXPECT_EQ(run.Setup.ReportLine, "VOK.EXE Changes Saved");
-  auto expected = before;
+  auto expected = image.Before;
   expected[0x4000 + f::EbcdicTranslation.Offset] = 1;
-  EXPECT_EQ(testdata::ReadFile(image), expected);
+  EXPECT_EQ(testdata::ReadFile(image.Path), expected);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ class SaveTest : public testing::Test {
  protected:
   ScratchDir dir;
   std::string path = dir.File("VOK.EXE");
-  std::vector<uint8_t> original = testdata::EditorFileWithRecord(5000, 120, testdata::DistinctRecord());
+  static constexpr size_t FileSize = 5000, OffsetInTail = 120;
+  static constexpr size_t RecordAt = FileSize - store::TailSize + OffsetInTail;
+  std::vector<uint8_t> original = testdata::EditorFileWithRecord(FileSize, OffsetInTail, testdata::DistinctRecord());
   FaultyFiles files;
   Program run{files};
 
@@ -46,13 +48,13 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsLengthAndTime) {
   ASSERT_FALSE(Save().has_value());
   EXPECT_EQ(run.Setup.SetupStatus, 1);
   auto expected = original;
-  expected[5000 - 450 + 120 + config::field::TextFg.Offset] = 9;
+  expected[RecordAt + config::field::TextFg.Offset] = 9;
   EXPECT_EQ(testdata::ReadFile(path), expected);
   const timespec t = drivertest::ModificationTime(path);
   EXPECT_EQ(t.tv_sec, 1500000000);
   EXPECT_EQ(t.tv_nsec, 987654321);
   ASSERT_EQ(files.Writes.size(), 1u);
-  EXPECT_EQ(files.Writes[0].first, 5000 - 450 + 120);
+  EXPECT_EQ(files.Writes[0].first, RecordAt);
   EXPECT_EQ(files.Writes[0].second, config::RecordSize);
   EXPECT_EQ(files.Calls.back(), "close");
   EXPECT_EQ(std::count(files.Calls.begin(), files.Calls.end(), "open"), 0) << "no second opening";
@@ -175,27 +177,23 @@ TEST_F(SaveTest, ASignalDuringTheWriteEndsThroughTheReportOfTheSave) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(line, path + " Changes Saved");
     auto expected = original;
-    expected[5000 - 450 + 120 + config::field::EbcdicTranslation.Offset] ^= 1;
+    expected[RecordAt + config::field::EbcdicTranslation.Offset] ^= 1;
     EXPECT_EQ(testdata::ReadFile(path), expected);
     EXPECT_EQ(drivertest::ModificationTime(path).tv_nsec, 987654321);
   }
 }
 
 TEST(MemorySave, WritesThe137BytesAtTheAddressAndNothingElse) {
-  ScratchDir dir;
-  const std::string image = dir.File("memory");
-  const auto before = testdata::MemoryImage(0x30000, 0x2ABCD, config::CompiledInRecord());
-  testdata::WriteFile(image, before);
-  drivertest::MemoryImageVariable variable(image);
+  const drivertest::MemoryImageFile image(0x30000, 0x2ABCD);
   Program run;
   ASSERT_FALSE(Load(run.Setup, {"XEQ*SET", "$2ABCD"}).has_value());
   run.Setup.WorkingRecord.At(config::field::GroupedHex) = 1;
   run.Setup.WorkingRecord.At(config::field::RulerFg) = 14;
   driver::SaveRecord(run.Setup);
-  auto expected = before;
+  auto expected = image.Before;
   expected[0x2ABCD + config::field::GroupedHex.Offset] = 1;
   expected[0x2ABCD + config::field::RulerFg.Offset] = 14;
-  EXPECT_EQ(testdata::ReadFile(image), expected);
+  EXPECT_EQ(testdata::ReadFile(image.Path), expected);
   EXPECT_EQ(run.Setup.SetupStatus, 1);
 }
 

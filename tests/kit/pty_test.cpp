@@ -231,6 +231,19 @@ class PtyTest : public ::testing::Test {
     EXPECT_NE(bytes.find("\033[?1049l"), std::string::npos) << "alternate screen left on";
   }
 
+  static ::testing::AssertionResult KilledBy(int status, int sig) {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == sig) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status " << status << ", not an end by signal " << sig;
+  }
+
+  // After a signal that ended the job: its modes and screen given back in
+  // the bytes since the signal, the file untouched.
+  void ExpectGivenBackAfterSignal(const PtyJob::Event& end, const std::string& since) const {
+    EXPECT_TRUE(end.ModesKept) << "tty modes not given back";
+    ExpectGivenBack(since);
+    EXPECT_TRUE(FileUntouched());
+  }
+
   // In bytes, the mode requests come before the frame: ncurses' mouse
   // request (which resets the mouse mode), then any-motion after it.
   static void ExpectModesBeforeFrame(const std::string& bytes) {
@@ -323,11 +336,8 @@ TEST_F(PtyTest, SignalAfterStopAndContinueStillGivesTheTerminalBack) {
   job.Signal(SIGQUIT);
   const auto end = job.Next();
   ASSERT_TRUE(end);
-  ASSERT_TRUE(WIFSIGNALED(end->Status)) << end->Status;
-  EXPECT_EQ(WTERMSIG(end->Status), SIGQUIT);
-  EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
-  ExpectGivenBack(job.Output().substr(at));
-  EXPECT_TRUE(FileUntouched());
+  EXPECT_TRUE(KilledBy(end->Status, SIGQUIT));
+  ExpectGivenBackAfterSignal(*end, job.Output().substr(at));
 }
 
 // The bytes themselves: the first frame begins with the mode requests and
@@ -403,16 +413,11 @@ TEST_P(PtySignalTest, GivesTerminalBackFileUntouched) {
   int code = -1;
   for (auto [s, c] : reported)
     if (s == sig) code = c;
-  if (code >= 0) {
-    ASSERT_TRUE(WIFEXITED(end->Status)) << end->Status;
-    EXPECT_EQ(WEXITSTATUS(end->Status), code);
-  } else {
-    ASSERT_TRUE(WIFSIGNALED(end->Status)) << end->Status;
-    EXPECT_EQ(WTERMSIG(end->Status), sig);
-  }
-  EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
-  ExpectGivenBack(job.Output().substr(at));
-  EXPECT_TRUE(FileUntouched());
+  if (code >= 0)
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == code) << end->Status;
+  else
+    EXPECT_TRUE(KilledBy(end->Status, sig));
+  ExpectGivenBackAfterSignal(*end, job.Output().substr(at));
 }
 
 // A terminal that stopped taking output, non-blocking: a signal that comes

@@ -92,43 +92,27 @@ TEST_F(ScreensTest, PreviewPaintsEveryRoleInItsOwnColours) {
 }
 
 TEST_F(ScreensTest, PreviewTitleKeepsItsColoursAlways) {
-  for (size_t i = f::OverallBackground.Offset; i <= f::CursorPositionBg.Offset; ++i) working[i] = 0x0F;
+  for (const config::Role& role : config::Roles) {
+    if (role.HasForeground()) working.At(role.Fg) = 0x0F;
+    working.At(role.Bg) = 0x0F;
+  }
   screens::PaintPreview(ctx);
   for (int x = 61; x <= 78; ++x) EXPECT_EQ(screen.At(x, 11).Attr, kit::TextAttribute(7, 0));
 }
 
-struct RoleRow {
-  char Letter;  // the item's letter in the colour selections menu
-  config::Field Fg;
-  config::Field Bg;
-};
-
-// Menu order against record order: item 5 edits the last pair, items 10 and
-// 11 the prompt pair before the filename pair.
-// clang-format off
-const RoleRow kRoles[] = {
-    {'B', f::RulerFg, f::RulerBg},
-    {'C', f::TextFg, f::TextBg},
-    {'D', f::EditedTextFg, f::EditedTextBg},
-    {'E', f::CursorPositionFg, f::CursorPositionBg},
-    {'F', f::BorderFg, f::BorderBg},
-    {'G', f::BorderHighlightFg, f::BorderHighlightBg},
-    {'H', f::AddressFg, f::AddressBg},
-    {'I', f::StatusLineFg, f::StatusLineBg},
-    {'J', f::PromptLineFg, f::PromptLineBg},
-    {'K', f::FilenameLineFg, f::FilenameLineBg},
-    {'L', f::HelpScreenFg, f::HelpScreenBg},
-};
-// clang-format on
-
+// Every role of the table with a foreground, by its item's letter; the
+// table's order against the record's is pinned in tests/config.
 TEST_F(ScreensTest, EachColourItemEditsItsOwnPair) {
   const config::ConfigRecord loaded = testdata::DistinctRecord();
-  for (const RoleRow& role : kRoles) {
-    SCOPED_TRACE(std::string("item ") + role.Letter);
+  for (size_t i = 0; i < config::RoleCount; ++i) {
+    const config::Role& role = config::Roles[i];
+    if (!role.HasForeground()) continue;
+    const auto letter = static_cast<uint8_t>('A' + i);
+    SCOPED_TRACE(std::string("item ") + static_cast<char>(letter));
     working = loaded;
     const uint8_t newBg = static_cast<uint8_t>((loaded.At(role.Bg) + 1) % 8);
     // Yellow (14), held by no field of the record, then the next background.
-    Press({static_cast<uint8_t>(role.Letter), 'A', 'O', 'B', static_cast<uint8_t>('A' + newBg), Escape, Escape});
+    Press({letter, 'A', 'O', 'B', static_cast<uint8_t>('A' + newBg), Escape, Escape});
 
     screens::ColourSelections(ctx);
 

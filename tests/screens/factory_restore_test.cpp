@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "fixture.h"
@@ -12,8 +13,8 @@ constexpr size_t kText = f::OpaqueText55.Offset;
 // The editor's own word and a text of `length` (its stored length byte)
 // whose characters, beyond it too, differ from the factory's.
 void SetEditorsFields(config::ConfigRecord& r, uint8_t length) {
-  r[f::OpaqueWord.Offset] = 0x78;
-  r[f::OpaqueWord.Offset + 1] = 0x56;
+  std::span<uint8_t> word = r.Of(f::OpaqueWord);
+  for (size_t i = 0; i < word.size(); ++i) word[i] = static_cast<uint8_t>(0x5678 >> (8 * i));  // little-endian
   r[kText] = length;
   for (size_t i = 1; i < f::OpaqueText55.Width; ++i) r[kText + i] = static_cast<uint8_t>('a' + i % 26);
 }
@@ -28,10 +29,9 @@ TEST_F(ScreensTest, RestoreKeepsTheWordAndTheTextWithinItsLength) {
 
     screens::FactoryRestore(ctx);
 
-    const size_t kept = std::min<size_t>(length, 55);
+    const size_t kept = std::min<size_t>(length, config::OpaqueText55Max);
     config::ConfigRecord expected = factory;
-    expected[f::OpaqueWord.Offset] = 0x78;
-    expected[f::OpaqueWord.Offset + 1] = 0x56;
+    std::ranges::copy(edited.Of(f::OpaqueWord), expected.Of(f::OpaqueWord).begin());
     expected[kText] = static_cast<uint8_t>(kept);
     for (size_t i = 1; i <= kept; ++i) expected[kText + i] = edited[kText + i];
     EXPECT_EQ(working, expected);

@@ -50,7 +50,7 @@ std::string BadByte(size_t i, const config::ConfigRecord& loaded, const config::
   if (now == loaded[i]) return "";
   const config::ConfigRecord& factory = config::CompiledInRecord();
   const size_t textLength = std::min<size_t>(loaded[f::OpaqueText55.Offset], config::OpaqueText55Max);
-  if (i == f::OpaqueWord.Offset || i == f::OpaqueWord.Offset + 1) return "the opaque word changed";
+  if (i >= f::OpaqueWord.Offset && i < f::OpaqueWord.Offset + f::OpaqueWord.Width) return "the opaque word changed";
   if (i == f::OpaqueText55.Offset) return now == textLength ? "" : "the kept text's length changed";
   if (i > f::OpaqueText55.Offset && i <= f::OpaqueText55.Offset + textLength) return "the kept text changed";
   switch (KindOf(i)) {

@@ -23,8 +23,8 @@
 namespace {
 
 namespace f = config::field;
-constexpr size_t kSize = 4096, kAt = 200;                     // the record's place in the tail
-constexpr size_t kRecord = kSize - testdata::TailSize + kAt;  // and in the file
+constexpr size_t kSize = 4096, kAt = 200;                  // the record's place in the tail
+constexpr size_t kRecord = kSize - store::TailSize + kAt;  // and in the file
 
 struct Result {
   int Code;

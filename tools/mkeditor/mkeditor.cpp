@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   }
   const size_t size = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 4096;
   const size_t offset = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 200;
-  if (size < testdata::TailSize || offset + config::RecordSize > testdata::TailSize) {
+  if (size < store::TailSize || offset + config::RecordSize > store::TailSize) {
     std::fprintf(stderr, "%s: SIZE must be at least 450 and OFFSET at most 313\n", argv[0]);
     return 2;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 
 namespace testdata {
 
@@ -30,33 +31,41 @@ std::vector<uint8_t> EditorFile(size_t size, const std::vector<std::pair<size_t,
 }
 
 std::vector<uint8_t> EditorFileWithRecord(size_t size, size_t offsetInTail, const config::ConfigRecord& record) {
-  const size_t tailStart = size >= TailSize ? size - TailSize : 0;
+  const size_t tailStart = size >= store::TailSize ? size - store::TailSize : 0;
   return EditorFile(size, {{tailStart + offsetInTail, record}});
 }
+
+namespace {
+
+// The colours of the roles in the colour menu's order, from the table, so
+// that a new role has colours of its own too: no two foregrounds alike, and
+// Light Gray left out of them (the preview uses it itself).
+constexpr uint8_t Foregrounds[] = {1, 2, 3, 11, 4, 5, 6, 15, 9, 8, 10, 12, 13, 14, 0};
+constexpr uint8_t Backgrounds[] = {0, 1, 2, 3, 3, 4, 5, 6, 1, 7, 2, 3, 4, 5, 6};
+// A role that is a background alone.
+constexpr uint8_t LoneBackgrounds[] = {5, 6, 7, 4};
+static_assert(config::table::CountOf(config::Kind::Foreground) <= std::size(Foregrounds) &&
+                  config::RoleCount - config::table::CountOf(config::Kind::Foreground) <= std::size(LoneBackgrounds),
+              "more roles than distinct colours");
+
+}  // namespace
 
 config::ConfigRecord DistinctRecord() {
   namespace f = config::field;
   config::ConfigRecord r = config::CompiledInRecord();
-  // Each role's two colours, the role named by its foreground; no two
-  // foregrounds alike, and Light Gray left out of them: the preview uses it
-  // itself.
-  const struct {
-    config::Field Fg;
-    uint8_t Fore, Back;
-  } colours[] = {
-      {f::RulerFg, 1, 0},           {f::TextFg, 2, 1},        {f::EditedTextFg, 3, 2},      {f::BorderFg, 4, 3},
-      {f::BorderHighlightFg, 5, 4}, {f::AddressFg, 6, 5},     {f::StatusLineFg, 15, 6},     {f::FilenameLineFg, 8, 7},
-      {f::PromptLineFg, 9, 1},      {f::HelpScreenFg, 10, 2}, {f::CursorPositionFg, 11, 3},
-  };
-  for (const auto& c : colours) {
-    const config::Role& role = config::RoleOf(c.Fg);
-    r.At(role.Fg) = c.Fore;
-    r.At(role.Bg) = c.Back;
+  size_t paired = 0, lone = 0;
+  for (const config::Role& role : config::Roles) {
+    if (role.HasForeground()) {
+      r.At(role.Fg) = Foregrounds[paired];
+      r.At(role.Bg) = Backgrounds[paired++];
+    } else {
+      r.At(role.Bg) = LoneBackgrounds[lone++];
+    }
   }
-  r.At(f::OverallBackground) = 5;
-  for (size_t i = 0; i < f::OpaqueBytes.Width; ++i) r[f::OpaqueBytes.Offset + i] = static_cast<uint8_t>(0x11 * (i + 1));
-  r[f::OpaqueWord.Offset] = 0xEF;
-  r[f::OpaqueWord.Offset + 1] = 0xBE;
+  std::span<uint8_t> bytes = r.Of(f::OpaqueBytes);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(0x11 * (i + 1));
+  std::span<uint8_t> word = r.Of(f::OpaqueWord);
+  for (size_t i = 0; i < word.size(); ++i) word[i] = static_cast<uint8_t>(0xBEEF >> (8 * i));  // little-endian
   return r;
 }
 

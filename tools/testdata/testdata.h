@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "config/config_record.h"
+#include "store/store.h"
 
 namespace testdata {
-
-inline constexpr size_t TailSize = 450;
 
 // Deterministic filler bytes that never contain the record signature.
 std::vector<uint8_t> Filler(size_t size, uint32_t seed = 1);
