@@ -56,12 +56,18 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
   // Whether the model shows every cell of the screen as it should look.
   ::testing::AssertionResult ShowsScreen(const model::Terminal& m, const Screen& screen) const {
     const ColourMode mode = GetParam().Mode;
+    // A terminal that scrolls on writing the bottom right cell and cannot
+    // insert one keeps its own there (pcansi).
+    const bool cornerLeft = caps_.AutoMargin && !caps_.EatNewline && strings_.Ich1.empty() && !strings_.Ich.Usable &&
+                            (strings_.Smir.empty() || strings_.Rmir.empty());
     for (int y = 0; y < 25; ++y)
       for (int x = 0; x < ScreenColumns; ++x) {
+        if (cornerLeft && y == 24 && x == ScreenColumns - 1) continue;
         const Cell c = screen.Row(y + 1)[x];
         const CellStyle st = StyleFor(c.Attr, mode, caps_.Blink);
         const Glyph g = st.Invisible ? Glyph{} : glyphs_[c.Ch];
-        const model::Cell want{Utf8(g.Ch), g.AltCharset, {st.Fg, st.Bg, st.Bold, st.Blink, st.Reverse}};
+        const std::string ch = g.Utf8 ? Utf8(g.Ch) : std::string(1, static_cast<char>(g.Ch));
+        const model::Cell want{ch, g.AltCharset, {st.Fg, st.Bg, st.Bold, st.Blink, st.Reverse}};
         const model::Cell& shown = m.At(y, x);
         if (!(model::Shows(shown) == model::Shows(want)))
           return ::testing::AssertionFailure()
@@ -82,7 +88,9 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
 TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   FrameWriter w(strings_, GetParam().Mode, caps_.Blink, glyphs_);
   w.Resize(25, 80);
-  model::Terminal m(25, 80, caps_.BackgroundErase, !caps_.AutoMargin || caps_.EatNewline);
+  // Outside UTF-8 the model is an 8-bit terminal: a character sent as two
+  // bytes shows as two.
+  model::Terminal m(25, 80, caps_.BackgroundErase, !caps_.AutoMargin || caps_.EatNewline, !GetParam().Utf8);
   Screen screen;
   std::mt19937 rng(7);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -120,21 +128,23 @@ TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterPlayed,
-                         ::testing::Values(WriterCase{"xterm-256color", ColourMode::Palette256, true},
-                                           WriterCase{"xterm", ColourMode::Eight, false},
-                                           WriterCase{"screen", ColourMode::Eight, true},
-                                           WriterCase{"linux", ColourMode::Eight, false},
-                                           WriterCase{"ansi", ColourMode::Eight, true},
-                                           WriterCase{"xterm-256color", ColourMode::Monochrome, true}),
-                         [](const auto& p) {
-                           std::string n = std::string(p.param.Term) + "_" +
-                                           std::to_string(static_cast<int>(p.param.Mode)) +
-                                           (p.param.Utf8 ? "_utf8" : "_narrow");
-                           for (char& c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, FrameWriterPlayed,
+    ::testing::Values(WriterCase{"xterm-256color", ColourMode::Palette256, true},
+                      WriterCase{"xterm", ColourMode::Eight, false}, WriterCase{"screen", ColourMode::Eight, true},
+                      WriterCase{"linux", ColourMode::Eight, false}, WriterCase{"ansi", ColourMode::Eight, true},
+                      // The C locale: the PC console's line-drawing bytes, the
+                      // line-drawing sets of ASCII letters.
+                      WriterCase{"ansi", ColourMode::Eight, false}, WriterCase{"pcansi", ColourMode::Eight, false},
+                      WriterCase{"vt100", ColourMode::Monochrome, false},
+                      WriterCase{"xterm-256color", ColourMode::Monochrome, true}),
+    [](const auto& p) {
+      std::string n = std::string(p.param.Term) + "_" + std::to_string(static_cast<int>(p.param.Mode)) +
+                      (p.param.Utf8 ? "_utf8" : "_narrow");
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 // What one change costs: the bytes for a small edit of a drawn screen.
 struct EditCase {
