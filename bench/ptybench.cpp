@@ -3,6 +3,7 @@
 // Escape, peak memory, and (under callgrind) instructions.
 //
 //   ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE
+//   ptybench --screens PROGRAMS-FILE
 //
 // PROGRAMS-FILE holds one block per program: a line "[name]" (or
 // "[name bounce=ITEMS]" for a menu that does not wrap round; "enter=N" for
@@ -12,7 +13,15 @@
 // first block is the floor, the second the reference the
 // targets are measured against, the third the program under test. A block
 // marked "baseline" is the program under test as it was before: its peak
-// memory is the bound of the program's.
+// memory is the bound of the program's. "term=NAME" and "locale=NAME" (as
+// LC_ALL) run it on another terminal type; "model=bce,wrap,codepage" tell
+// the model terminal what that terminal does (erases in colour, wraps at the
+// last column only on the next character, shows a byte from 128 up as one
+// character of its code page).
+//
+// --screens runs every program once through the same keys (the first
+// frame, Down, Up, Enter, Enter, Down, Escape, Escape) and compares, frame
+// by frame, what the model shows with what it showed for the first program.
 //
 // When is a frame complete? When the program sleeps waiting for input (read
 // on the terminal, or poll/select) and everything it wrote has been read from
@@ -67,6 +76,8 @@ struct Program {
   // after a change).
   std::vector<std::string> Keys;
   bool Baseline = false;
+  std::string Term = "xterm-256color", Locale;
+  bool Bce = true, PendingWrap = true, CodePage = false;
 };
 
 enum class Ending { Enter, Escape };
@@ -129,7 +140,47 @@ bool WaitingForInput(pid_t pid, const std::string& slaveName) {
 
 class Session {
  public:
-  Session(const Program& program, int moves, Ending ending) : program_(program), moves_(moves), ending_(ending) {}
+  Session(const Program& program, int moves, Ending ending)
+      : program_(program),
+        moves_(moves),
+        ending_(ending),
+        vt_(25, 80, program.Bce, program.PendingWrap, program.CodePage) {}
+
+  // What the model shows after the first frame and after each key, or an
+  // error.
+  std::vector<std::vector<model::Cell>> Screens(std::string& error) {
+    std::vector<std::vector<model::Cell>> screens;
+    struct winsize ws = {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    char slave[128] = {};
+    pid_ = forkpty(&master_, slave, nullptr, &ws);
+    if (pid_ < 0) return error = std::string("forkpty: ") + std::strerror(errno), screens;
+    if (pid_ == 0) Exec();
+    slaveName_ = slave;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    const auto shot = [&] {
+      std::vector<model::Cell> cells;
+      for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) cells.push_back(model::Shows(vt_.At(y, x)));
+      screens.push_back(std::move(cells));
+    };
+    size_t ignored = 0;
+    if (!AwaitFrame(ignored, 20000)) return error = "no first frame: " + Tail(), screens;
+    shot();
+    for (const char* k : {"down", "up", "\r", "\r", "down", "\x1b", "\x1b"}) {
+      const std::string key = k;
+      SendKey(key == "down" ? Down() : key == "up" ? Up() : k);
+      if (!AwaitFrame(ignored, 20000)) return error = "no frame after a key: " + Tail(), screens;
+      shot();
+    }
+    kill(pid_, SIGKILL);
+    int st;
+    waitpid(pid_, &st, 0);
+    reapedDone_ = true;
+    close(master_);
+    return screens;
+  }
 
   SessionResult Run() {
     SessionResult r;
@@ -191,7 +242,8 @@ class Session {
     std::vector<char*> argv;
     for (const auto& a : program_.Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", program_.Term.c_str(), 1);
+    if (!program_.Locale.empty()) setenv("LC_ALL", program_.Locale.c_str(), 1);
     execvp(argv[0], argv.data());
     std::fprintf(stderr, "exec %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
@@ -402,8 +454,18 @@ std::vector<Program> ReadPrograms(const std::string& path) {
         else if (w.rfind("keys=", 0) == 0) {
           std::istringstream keys(w.substr(5));
           for (std::string k; std::getline(keys, k, ',');) p.Keys.push_back(k);
-        } else if (w == "baseline")
+        } else if (w == "baseline") {
           p.Baseline = true;
+        } else if (w.rfind("term=", 0) == 0) {
+          p.Term = w.substr(5);
+        } else if (w.rfind("locale=", 0) == 0) {
+          p.Locale = w.substr(7);
+        } else if (w.rfind("model=", 0) == 0) {
+          const std::string m = "," + w.substr(6) + ",";
+          p.Bce = m.find(",bce,") != std::string::npos;
+          p.PendingWrap = m.find(",wrap,") != std::string::npos;
+          p.CodePage = m.find(",codepage,") != std::string::npos;
+        }
       programs.push_back(p);
     } else if (!programs.empty())
       programs.back().Args.push_back(line);
@@ -522,15 +584,58 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE\n");
+  std::fprintf(stderr,
+               "usage: ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE\n"
+               "       ptybench --screens PROGRAMS-FILE\n");
   return 2;
+}
+
+// A cell's character for the table: a code page's byte as its value.
+std::string Shown(const std::string& ch) {
+  if (ch.size() != 1 || static_cast<unsigned char>(ch[0]) < 0x80) return "'" + ch + "'";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(ch[0]));
+  return hex;
+}
+
+// One line per program after the first: the frames compared and where the
+// first difference stands. 0 when every frame of every program is the
+// first's.
+int CompareScreens(const std::vector<Program>& programs) {
+  std::string error;
+  const auto first = Session(programs[0], 0, Ending::Enter).Screens(error);
+  if (!error.empty()) return std::fprintf(stderr, "%s: %s\n", programs[0].Name.c_str(), error.c_str()), 1;
+  int status = 0;
+  for (size_t p = 1; p < programs.size(); ++p) {
+    const auto other = Session(programs[p], 0, Ending::Enter).Screens(error);
+    if (!error.empty()) return std::fprintf(stderr, "%s: %s\n", programs[p].Name.c_str(), error.c_str()), 1;
+    std::string verdict = "every cell the same";
+    for (size_t f = 0; f < std::max(first.size(), other.size()) && verdict[0] == 'e'; ++f) {
+      if (f >= first.size() || f >= other.size()) {
+        verdict = "frame " + std::to_string(f) + " missing";
+        break;
+      }
+      for (size_t i = 0; i < first[f].size(); ++i) {
+        const model::Cell &a = first[f][i], &b = other[f][i];
+        if (a == b) continue;
+        verdict = "frame " + std::to_string(f) + " row " + std::to_string(i / 80 + 1) + " column " +
+                  std::to_string(i % 80 + 1) + ": " + Shown(a.Ch) + " against " + Shown(b.Ch);
+        break;
+      }
+    }
+    if (verdict[0] != 'e') status = 1;
+    std::printf("| %s | %s | %s | %zu | %s |\n", programs[p].Term.c_str(),
+                programs[p].Locale.empty() ? "-" : programs[p].Locale.c_str(), programs[p].Name.c_str(), other.size(),
+                verdict.c_str());
+  }
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 20, moves = 20;
-  bool callgrind = false;
+  bool callgrind = false, screens = false;
   std::string valgrind = "valgrind", file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -540,6 +645,8 @@ int main(int argc, char** argv) {
       moves = std::atoi(argv[++i]);
     else if (a == "--callgrind")
       callgrind = true;
+    else if (a == "--screens")
+      screens = true;
     else if (a == "--valgrind" && i + 1 < argc)
       valgrind = argv[++i];
     else if (!a.empty() && a[0] != '-' && file.empty())
@@ -554,6 +661,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (screens) return CompareScreens(programs);
   if (pipe2(sigchldPipe, O_NONBLOCK | O_CLOEXEC) != 0) return 1;
   struct sigaction sa = {};
   sa.sa_handler = OnSigchld;

@@ -173,7 +173,9 @@ class Terminal {
       case 'D': x_ = std::max(std::min(x_, cols_ - 1) - n, 0); break;
       case 'G': x_ = n - 1; break;
       case 'd': y_ = n - 1; break;
-      case 'K': Erase(here, (y_ + 1) * cols_); break;
+      case 'K':  // to the end, from the start (through the cursor), the whole line
+        Erase(p[0] == 0 ? here : y_ * cols_, p[0] == 1 ? here + 1 : (y_ + 1) * cols_);
+        break;
       case 'J': Erase(p[0] == 2 ? 0 : here, lines_ * cols_); break;
       case 'X': Erase(here, y_ * cols_ + std::min(x_ + n, cols_)); break;
       case 'b':
