@@ -8,12 +8,8 @@
 #include <cstdint>
 
 #include "kit/capabilities.h"
-#include "text/text.h"
 
 namespace kit {
-
-// The probe's test of the codeset; text owns it.
-using text::Utf8Codeset;
 
 // A character outside a UTF-8 locale, before the terminal is asked: a
 // letter of the line-drawing set (acsc's letters, 'l' upper left corner ...)
