@@ -1,12 +1,13 @@
-// A minimal encoder, to tell how far a program's bytes per move are from
+// A greedy encoder, to tell how far a program's bytes per move are from
 // what the move needs: the screen before and after the move, read back from
 // the program's output by a small terminal, and the bytes a writer knowing
 // both would send with xterm's sequences and the same colour codes, the
 // cursor ending where the program left it. Each gap between changed cells
 // is crossed by the cheaper of writing it again and moving; each move is the
 // cheapest of the absolute one and a vertical move followed by a horizontal
-// one; a blank's foreground is left as it is. Greedy, so near the limit,
-// not a proof of it.
+// one; a blank's foreground is left as it is. Greedy, with the same tools
+// as the frame writer: near the limit, not a bound (a writer can beat it by
+// a byte or two).
 #pragma once
 
 #include <algorithm>

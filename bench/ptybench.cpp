@@ -3,6 +3,7 @@
 // Escape, peak memory, and (under callgrind) instructions.
 //
 //   ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE
+//   ptybench --screens PROGRAMS-FILE
 //
 // PROGRAMS-FILE holds one block per program: a line "[name]" (or
 // "[name bounce=ITEMS]" for a menu that does not wrap round; "enter=N" for
@@ -12,7 +13,19 @@
 // first block is the floor, the second the reference the
 // targets are measured against, the third the program under test. A block
 // marked "baseline" is the program under test as it was before: its peak
-// memory is the bound of the program's.
+// memory is the bound of the program's. A block marked "equal" is the
+// reference drawing as many items as the program under test: the first
+// frames are compared at equal content against it. "quit=KEY" ("enter" or
+// one character) ends the program from its first frame with no move, for
+// the instructions of starting and quitting alone. "term=NAME" and "locale=NAME" (as
+// LC_ALL) run it on another terminal type; "model=bce,wrap,codepage" tell
+// the model terminal what that terminal does (erases in colour, wraps at the
+// last column only on the next character, shows a byte from 128 up as one
+// character of its code page).
+//
+// --screens runs every program once through the same keys (the first
+// frame, Down, Up, Enter, Enter, Down, Escape, Escape) and compares, frame
+// by frame, what the model shows with what it showed for the first program.
 //
 // When is a frame complete? When the program sleeps waiting for input (read
 // on the terminal, or poll/select) and everything it wrote has been read from
@@ -66,10 +79,14 @@ struct Program {
   // Keys sent before the moves, each awaited (to reach a menu as it is
   // after a change).
   std::vector<std::string> Keys;
-  bool Baseline = false;
+  bool Baseline = false, Equal = false;
+  std::string QuitKey;
+  std::string Term = "xterm-256color", Locale;
+  bool Bce = true, PendingWrap = true, CodePage = false;
 };
 
-enum class Ending { Enter, Escape };
+// End then Enter, End then Escape, or the program's quit key with no move.
+enum class Ending { Enter, Escape, Direct };
 
 struct SessionResult {
   bool Ok = false;
@@ -78,8 +95,11 @@ struct SessionResult {
   size_t FirstFrameBytes = 0;
   std::vector<double> MoveMs;
   std::vector<size_t> MoveBytes;
-  std::vector<size_t> MinMoveBytes;  // the minimal encoder's bytes for each move (minenc.h)
-  double QuitMs = 0;                 // from the ending key to the process reaped
+  std::vector<size_t> MinMoveBytes;  // the greedy encoder's bytes for each move (minenc.h)
+  size_t OpenBytes = 0;              // the frame after the first Enter, when there is one
+  size_t QueuedBytes = 0;            // ten Downs written at once, after the moves
+  bool Queued = false;
+  double QuitMs = 0;  // from the ending key to the process reaped
   size_t QuitBytes = 0;
   long MaxRssKiB = 0;
   int Status = 0;
@@ -129,7 +149,50 @@ bool WaitingForInput(pid_t pid, const std::string& slaveName) {
 
 class Session {
  public:
-  Session(const Program& program, int moves, Ending ending) : program_(program), moves_(moves), ending_(ending) {}
+  // `queued`: after the moves, ten Downs in one write (not under callgrind,
+  // whose count per move they would change).
+  Session(const Program& program, int moves, Ending ending, bool queued = false)
+      : program_(program),
+        moves_(moves),
+        ending_(ending),
+        queued_(queued),
+        vt_(25, 80, program.Bce, program.PendingWrap, program.CodePage) {}
+
+  // What the model shows after the first frame and after each key, or an
+  // error.
+  std::vector<std::vector<model::Cell>> Screens(std::string& error) {
+    std::vector<std::vector<model::Cell>> screens;
+    struct winsize ws = {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    char slave[128] = {};
+    pid_ = forkpty(&master_, slave, nullptr, &ws);
+    if (pid_ < 0) return error = std::string("forkpty: ") + std::strerror(errno), screens;
+    if (pid_ == 0) Exec();
+    slaveName_ = slave;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    const auto shot = [&] {
+      std::vector<model::Cell> cells;
+      for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) cells.push_back(model::Shows(vt_.At(y, x)));
+      screens.push_back(std::move(cells));
+    };
+    size_t ignored = 0;
+    if (!AwaitFrame(ignored, 20000)) return error = "no first frame: " + Tail(), screens;
+    shot();
+    for (const char* k : {"down", "up", "\r", "\r", "down", "\x1b", "\x1b"}) {
+      const std::string key = k;
+      SendKey(key == "down" ? Down() : key == "up" ? Up() : k);
+      if (!AwaitFrame(ignored, 20000)) return error = "no frame after a key: " + Tail(), screens;
+      shot();
+    }
+    kill(pid_, SIGKILL);
+    int st;
+    waitpid(pid_, &st, 0);
+    reapedDone_ = true;
+    close(master_);
+    return screens;
+  }
 
   SessionResult Run() {
     SessionResult r;
@@ -148,8 +211,9 @@ class Session {
     r.FirstFrameMs = MsBetween(start, lastByte_);
     for (int i = 0; i < program_.Enter; ++i) {
       SendKey("\r");
-      size_t ignored = 0;
-      if (!AwaitFrame(ignored, 20000)) return Fail(r, "no frame after Enter");
+      size_t bytes = 0;
+      if (!AwaitFrame(bytes, 20000)) return Fail(r, "no frame after Enter");
+      if (i == 0) r.OpenBytes = bytes;
     }
     for (const std::string& k : program_.Keys) {
       const char* bytes = k == "enter" ? "\r" : k == "esc" ? "\x1b" : k == "up" ? Up() : k == "down" ? Down() : nullptr;
@@ -169,7 +233,26 @@ class Session {
       r.MoveMs.push_back(bytes ? MsBetween(t, lastByte_) : 0.0);
       r.MoveBytes.push_back(bytes);
     }
+    // Keys faster than the program draws: ten Downs in one write, in a menu
+    // that wraps round.
+    if (queued_ && moves_ > 0 && program_.Bounce == 0) {
+      std::string ten;
+      for (int i = 0; i < 10; ++i) ten += Down();
+      SendKey(ten.c_str());
+      if (!AwaitFrame(r.QueuedBytes, 20000)) return Fail(r, "no redraw after ten Downs");
+      r.Queued = true;
+    }
     size_t ignored = 0;
+    if (ending_ == Ending::Direct) {
+      const auto quit = SendKey(program_.QuitKey == "enter" ? "\r" : program_.QuitKey.c_str());
+      struct rusage ru = {};
+      if (!AwaitExit(r.QuitBytes, r.Status, ru, 30000)) return Fail(r, "did not end: " + Tail());
+      r.QuitMs = MsBetween(quit, reaped_);
+      r.MaxRssKiB = ru.ru_maxrss;
+      close(master_);
+      r.Ok = true;
+      return r;
+    }
     for (int i = 0; i < program_.Enter; ++i) {  // back to the main menu
       SendKey("\x1b");
       if (!AwaitFrame(ignored, 20000)) return Fail(r, "no frame after Escape");
@@ -191,7 +274,8 @@ class Session {
     std::vector<char*> argv;
     for (const auto& a : program_.Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", program_.Term.c_str(), 1);
+    if (!program_.Locale.empty()) setenv("LC_ALL", program_.Locale.c_str(), 1);
     execvp(argv[0], argv.data());
     std::fprintf(stderr, "exec %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
@@ -321,6 +405,7 @@ class Session {
   const Program& program_;
   int moves_;
   Ending ending_;
+  bool queued_;
   int master_ = -1;
   pid_t pid_ = -1;
   std::string slaveName_;
@@ -333,7 +418,8 @@ class Session {
 };
 
 // Instructions of one scripted session under callgrind, or nullopt.
-std::optional<long long> Instructions(const Program& program, int moves, const std::string& valgrind) {
+std::optional<long long> Instructions(const Program& program, int moves, const std::string& valgrind,
+                                      Ending ending = Ending::Enter) {
   char dir[] = "/tmp/ptybench.XXXXXX";
   if (!mkdtemp(dir)) return std::nullopt;
   const std::string out = std::string(dir) + "/callgrind.out";
@@ -341,7 +427,7 @@ std::optional<long long> Instructions(const Program& program, int moves, const s
   Program wrapped = program;
   wrapped.Args = {valgrind, "--tool=callgrind", "-q", "--callgrind-out-file=" + out};
   wrapped.Args.insert(wrapped.Args.end(), program.Args.begin(), program.Args.end());
-  const SessionResult r = Session(wrapped, moves, Ending::Enter).Run();
+  const SessionResult r = Session(wrapped, moves, ending).Run();
   std::optional<long long> total;
   std::ifstream in(out);
   std::string line;
@@ -380,8 +466,10 @@ struct Stat {
 };
 
 struct Summary {
-  Stat FirstMs, FirstBytes, MoveMs, MoveBytes, MinMoveBytes, QuitMs, EscMs, RssMiB;
-  std::optional<long long> Instr0, Instr20;
+  Stat FirstMs, FirstBytes, MoveMs, MoveBytes, MinMoveBytes, QuitMs, EscMs, RssMiB, OpenBytes, QueuedBytes;
+  // Instr0 and Instr20 end with End and Enter: their difference is the
+  // moves'; InstrQuit is starting and quitting with no move at all.
+  std::optional<long long> Instr0, Instr20, InstrQuit;
   std::vector<std::string> Errors;
 };
 
@@ -402,8 +490,22 @@ std::vector<Program> ReadPrograms(const std::string& path) {
         else if (w.rfind("keys=", 0) == 0) {
           std::istringstream keys(w.substr(5));
           for (std::string k; std::getline(keys, k, ',');) p.Keys.push_back(k);
-        } else if (w == "baseline")
+        } else if (w == "baseline") {
           p.Baseline = true;
+        } else if (w == "equal") {
+          p.Equal = true;
+        } else if (w.rfind("quit=", 0) == 0) {
+          p.QuitKey = w.substr(5);
+        } else if (w.rfind("term=", 0) == 0) {
+          p.Term = w.substr(5);
+        } else if (w.rfind("locale=", 0) == 0) {
+          p.Locale = w.substr(7);
+        } else if (w.rfind("model=", 0) == 0) {
+          const std::string m = "," + w.substr(6) + ",";
+          p.Bce = m.find(",bce,") != std::string::npos;
+          p.PendingWrap = m.find(",wrap,") != std::string::npos;
+          p.CodePage = m.find(",codepage,") != std::string::npos;
+        }
       programs.push_back(p);
     } else if (!programs.empty())
       programs.back().Args.push_back(line);
@@ -435,23 +537,48 @@ void PrintTable(const std::vector<Program>& programs, const std::vector<Summary>
   std::printf("Terminal 80 x 25, TERM=xterm-256color; %d highlight moves per run; %ld cores.\n\n", moves,
               sysconf(_SC_NPROCESSORS_ONLN));
   std::printf(
-      "| program | first frame ms | x floor | frame bytes | bytes/move | minimal bytes/move | move ms | quit ms "
+      "| program | first frame ms | x floor | frame bytes | bytes/move | greedy bytes/move | move ms | quit ms "
       "| Esc ms | peak MiB | instr. start+quit | instr./move |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (size_t i = 0; i < programs.size(); ++i) {
     const Summary& s = sums[i];
-    std::string instr0 = s.Instr0 ? Thousands(*s.Instr0) : "-";
+    // Start and quit with no move where the program has a quit key.
+    const auto& start = s.InstrQuit ? s.InstrQuit : s.Instr0;
+    std::string instr0 = start ? Thousands(*start) + (s.InstrQuit ? "" : " (End)") : "-";
     std::string perMove = (s.Instr0 && s.Instr20) ? Thousands((*s.Instr20 - *s.Instr0) / moves) : "-";
-    std::printf("| %s | %s (%s) | %s | %s | %s | %s | %s (%s) | %s | %s | %s | %s | %s |\n", programs[i].Name.c_str(),
-                Fmt("%.2f", s.FirstMs.Median()).c_str(), s.FirstMs.Spread("%.2f").c_str(),
+    std::printf("| %s | %s (%s) | %s | %s | %s | %s | %s (%s) | %s | %s | %s (%s) | %s | %s |\n",
+                programs[i].Name.c_str(), Fmt("%.2f", s.FirstMs.Median()).c_str(), s.FirstMs.Spread("%.2f").c_str(),
                 Fmt("%.2f", s.FirstMs.Median() / floorMs).c_str(), Fmt("%.0f", s.FirstBytes.Median()).c_str(),
                 Fmt("%.0f", s.MoveBytes.Median()).c_str(), Fmt("%.1f", s.MinMoveBytes.Median()).c_str(),
                 Fmt("%.3f", s.MoveMs.Median()).c_str(), s.MoveMs.Spread("%.3f").c_str(),
                 Fmt("%.2f", s.QuitMs.Median()).c_str(), Fmt("%.1f", s.EscMs.Median()).c_str(),
-                Fmt("%.2f", s.RssMiB.Median()).c_str(), instr0.c_str(), perMove.c_str());
+                Fmt("%.2f", s.RssMiB.Median()).c_str(), s.RssMiB.Spread("%.2f").c_str(), instr0.c_str(),
+                perMove.c_str());
   }
   for (const auto& s : sums)
     for (const auto& e : s.Errors) std::printf("error: %s\n", e.c_str());
+}
+
+// The rows of the table of targets.
+void Row(const char* what, const std::string& a, const std::string& b, const std::string& got, const char* target,
+         bool met, bool known) {
+  std::printf("| %s | %s | %s | %s | %s | %s |\n", what, a.c_str(), b.c_str(), got.c_str(), target,
+              known ? (met ? "yes" : "NO") : "-");
+}
+
+// The program's peak against the tree before's, with a margin of the
+// larger of their two interquartile ranges: closer than that is noise.
+void PeakMemoryRow(const Summary& dut, const Summary* baseline) {
+  if (!baseline || dut.RssMiB.Values.empty() || baseline->RssMiB.Values.empty()) {
+    Row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), "-", "-", "<= before + noise", false, false);
+    return;
+  }
+  const auto range = [](const Stat& s) { return Quantile(s.Values, 0.75) - Quantile(s.Values, 0.25); };
+  const double margin = std::max(range(dut.RssMiB), range(baseline->RssMiB));
+  const double a = dut.RssMiB.Median(), b = baseline->RssMiB.Median();
+  Row("peak memory, median (interquartile range)", Fmt("%.2f MiB", a) + " (" + dut.RssMiB.Spread("%.2f") + ")",
+      Fmt("%.2f MiB before", b) + " (" + baseline->RssMiB.Spread("%.2f") + ")",
+      Fmt("%+.2f MiB", a - b) + Fmt(", noise %.2f", margin), "<= before + noise", a <= b + margin, true);
 }
 
 void PrintTargets(const std::vector<Program>& programs, const std::vector<Summary>& sums, int moves) {
@@ -461,9 +588,12 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const Summary* colours = nullptr;
   const Summary* baseline = nullptr;
   const Summary* changed = nullptr;
+  const Summary* equal = nullptr;
   for (size_t i = programs.size(); i-- > 0;) {
     if (programs[i].Baseline)
       baseline = &sums[i];
+    else if (programs[i].Equal)
+      equal = &sums[i];
     else if (programs[i].Enter > 0)
       colours = &sums[i];
     else if (!programs[i].Keys.empty())
@@ -473,64 +603,133 @@ void PrintTargets(const std::vector<Program>& programs, const std::vector<Summar
   const char* rn = programs[1].Name.c_str();
   std::printf("\nTargets for %s, measured against %s in the same run:\n\n", dn, rn);
   std::printf("| measure | %s | %s | ratio or difference | target | met |\n|---|---|---|---|---|---|\n", dn, rn);
-  auto row = [](const char* what, const std::string& a, const std::string& b, const std::string& got,
-                const char* target, bool met, bool known) {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", what, a.c_str(), b.c_str(), got.c_str(), target,
-                known ? (met ? "yes" : "NO") : "-");
-  };
   const double ff = dut.FirstMs.Median() / ref.FirstMs.Median();
-  row("first frame", Fmt("%.2f ms", dut.FirstMs.Median()), Fmt("%.2f ms", ref.FirstMs.Median()), Fmt("%.2f x", ff),
-      "<= 1.05 x", ff <= 1.05, !std::isnan(ff));
-  row("first frame bytes", Fmt("%.0f", dut.FirstBytes.Median()), Fmt("%.0f", ref.FirstBytes.Median()), "-", "<= 1650",
+  Row("first frame (theirs 5 items, ours 4)", Fmt("%.2f ms", dut.FirstMs.Median()),
+      Fmt("%.2f ms", ref.FirstMs.Median()), Fmt("%.2f x", ff), "-", true, false);
+  if (equal) {
+    const double fe = dut.FirstMs.Median() / equal->FirstMs.Median();
+    Row("first frame, 4 items each", Fmt("%.2f ms", dut.FirstMs.Median()), Fmt("%.2f ms", equal->FirstMs.Median()),
+        Fmt("%.2f x", fe), "<= 1.05 x", fe <= 1.05, !std::isnan(fe));
+    const double be = dut.FirstBytes.Median() / equal->FirstBytes.Median();
+    Row("first frame bytes, 4 items each", Fmt("%.0f", dut.FirstBytes.Median()),
+        Fmt("%.0f", equal->FirstBytes.Median()), Fmt("%.2f x", be), "-", true, false);
+  }
+  Row("first frame bytes", Fmt("%.0f", dut.FirstBytes.Median()), Fmt("%.0f", ref.FirstBytes.Median()), "-", "<= 1650",
       dut.FirstBytes.Median() <= 1650, !std::isnan(dut.FirstBytes.Median()));
+  if (dut.InstrQuit && ref.InstrQuit) {
+    const double r = static_cast<double>(*dut.InstrQuit) / static_cast<double>(*ref.InstrQuit);
+    Row("instructions, start and quit, no move", Thousands(*dut.InstrQuit), Thousands(*ref.InstrQuit), Fmt("%.2f x", r),
+        "<= 1.0 x", r <= 1.0, true);
+  }
   if (dut.Instr0 && ref.Instr0) {
     const double r = static_cast<double>(*dut.Instr0) / static_cast<double>(*ref.Instr0);
-    row("instructions, start and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r), "<= 1.0 x",
-        r <= 1.0, true);
+    Row("instructions, start, End and quit", Thousands(*dut.Instr0), Thousands(*ref.Instr0), Fmt("%.2f x", r), "-",
+        true, false);
   }
   const double bm = dut.MoveBytes.Median() / ref.MoveBytes.Median();
-  row("bytes per main-menu move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()),
+  Row("bytes per main-menu move", Fmt("%.0f", dut.MoveBytes.Median()), Fmt("%.0f", ref.MoveBytes.Median()),
       Fmt("%.2f x", bm), "<= 1.05 x", bm <= 1.05, !std::isnan(bm));
   if (changed) {
     const double c = changed->MoveBytes.Median() / ref.MoveBytes.Median();
-    row("bytes per main-menu move, five items (after a change)", Fmt("%.0f", changed->MoveBytes.Median()),
+    Row("bytes per main-menu move, five items (after a change)", Fmt("%.0f", changed->MoveBytes.Median()),
         Fmt("%.0f", ref.MoveBytes.Median()), Fmt("%.2f x", c), "<= 1.05 x", c <= 1.05, !std::isnan(c));
   }
   const double me = dut.MoveBytes.Median() / dut.MinMoveBytes.Median();
-  row("bytes per main-menu move, to the minimal encoder", Fmt("%.0f", dut.MoveBytes.Median()),
-      Fmt("%.1f (minimal)", dut.MinMoveBytes.Median()), Fmt("%.2f x", me), "<= 1.1 x", me <= 1.1, !std::isnan(me));
+  Row("bytes per main-menu move, to the greedy encoder", Fmt("%.0f", dut.MoveBytes.Median()),
+      Fmt("%.1f (greedy)", dut.MinMoveBytes.Median()), Fmt("%.2f x", me), "<= 1.1 x", me <= 1.1, !std::isnan(me));
   if (colours) {
     const double ce = colours->MoveBytes.Median() / colours->MinMoveBytes.Median();
-    row("bytes per colour-list move, to the minimal encoder", Fmt("%.0f", colours->MoveBytes.Median()),
-        Fmt("%.1f (minimal)", colours->MinMoveBytes.Median()), Fmt("%.2f x", ce), "<= 1.15 x", ce <= 1.15,
+    Row("bytes per colour-list move, to the greedy encoder", Fmt("%.0f", colours->MoveBytes.Median()),
+        Fmt("%.1f (greedy)", colours->MinMoveBytes.Median()), Fmt("%.2f x", ce), "<= 1.15 x", ce <= 1.15,
         !std::isnan(ce));
   }
   if (dut.Instr0 && dut.Instr20 && ref.Instr0 && ref.Instr20) {
     const double a = static_cast<double>(*dut.Instr20 - *dut.Instr0) / moves;
     const double b = static_cast<double>(*ref.Instr20 - *ref.Instr0) / moves;
-    row("instructions per move", Fmt("%.0f", a), Fmt("%.0f", b), Fmt("%.2f x", a / b), "<= 0.2 x", a / b <= 0.2, true);
+    Row("instructions per move", Fmt("%.0f", a), Fmt("%.0f", b), Fmt("%.2f x", a / b), "<= 0.2 x", a / b <= 0.2, true);
   }
   const double dq = dut.QuitMs.Median() - ref.QuitMs.Median();
-  row("quit", Fmt("%.2f ms", dut.QuitMs.Median()), Fmt("%.2f ms", ref.QuitMs.Median()), Fmt("%+.2f ms", dq), "<= +1 ms",
+  Row("quit", Fmt("%.2f ms", dut.QuitMs.Median()), Fmt("%.2f ms", ref.QuitMs.Median()), Fmt("%+.2f ms", dq), "<= +1 ms",
       dq <= 1.0, !std::isnan(dq));
-  row("Escape to end", Fmt("%.1f ms", dut.EscMs.Median()), Fmt("%.1f ms", ref.EscMs.Median()), "-", "<= 50 ms",
+  Row("Escape to end", Fmt("%.1f ms", dut.EscMs.Median()), Fmt("%.1f ms", ref.EscMs.Median()), "-", "<= 50 ms",
       dut.EscMs.Median() <= 50.0, !std::isnan(dut.EscMs.Median()));
-  const double before = baseline ? baseline->RssMiB.Median() : NAN;
-  row("peak memory", Fmt("%.2f MiB", dut.RssMiB.Median()), Fmt("%.2f MiB", ref.RssMiB.Median()),
-      Fmt("%.2f MiB before", before), "<= before", dut.RssMiB.Median() <= before,
-      !std::isnan(before) && !std::isnan(dut.RssMiB.Median()));
+  PeakMemoryRow(dut, baseline);
+}
+
+// What a serial line of 9600 baud (960 bytes a second) makes of the bytes:
+// computed from them, a pty has no speed.
+void PrintSlowLink(const std::vector<Program>& programs, const std::vector<Summary>& sums) {
+  std::printf("\nAt 9600 baud (960 bytes/s; time = bytes / 960, not measured on a line):\n\n");
+  std::printf("| program | what | bytes | ms at 9600 baud |\n|---|---|---|---|\n");
+  const auto line = [](const std::string& who, const char* what, const Stat& s) {
+    if (s.Values.empty()) return;
+    const double b = s.Median();
+    std::printf("| %s | %s | %.0f | %.0f |\n", who.c_str(), what, b, b / 960.0 * 1000.0);
+  };
+  for (size_t i = 1; i < programs.size(); ++i) {
+    const Program& p = programs[i];
+    if (p.Bounce > 0 || !p.Keys.empty() || p.Equal) continue;
+    const Summary& s = sums[i];
+    if (p.Enter == 0) line(p.Name, "first frame", s.FirstBytes);
+    if (p.Enter > 0) line(p.Name, "opening the first item's menu", s.OpenBytes);
+    line(p.Name, p.Enter > 0 ? "one move in the list" : "one move", s.MoveBytes);
+    line(p.Name, p.Enter > 0 ? "ten queued moves in the list" : "ten queued moves", s.QueuedBytes);
+  }
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE\n");
+  std::fprintf(stderr,
+               "usage: ptybench [--runs N] [--moves N] [--callgrind] [--valgrind PATH] PROGRAMS-FILE\n"
+               "       ptybench --screens PROGRAMS-FILE\n");
   return 2;
+}
+
+// A cell's character for the table: a code page's byte as its value.
+std::string Shown(const std::string& ch) {
+  if (ch.size() != 1 || static_cast<unsigned char>(ch[0]) < 0x80) return "'" + ch + "'";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(ch[0]));
+  return hex;
+}
+
+// One line per program after the first: the frames compared and where the
+// first difference stands. 0 when every frame of every program is the
+// first's.
+int CompareScreens(const std::vector<Program>& programs) {
+  std::string error;
+  const auto first = Session(programs[0], 0, Ending::Enter).Screens(error);
+  if (!error.empty()) return std::fprintf(stderr, "%s: %s\n", programs[0].Name.c_str(), error.c_str()), 1;
+  int status = 0;
+  for (size_t p = 1; p < programs.size(); ++p) {
+    const auto other = Session(programs[p], 0, Ending::Enter).Screens(error);
+    if (!error.empty()) return std::fprintf(stderr, "%s: %s\n", programs[p].Name.c_str(), error.c_str()), 1;
+    std::string verdict = "every cell the same";
+    for (size_t f = 0; f < std::max(first.size(), other.size()) && verdict[0] == 'e'; ++f) {
+      if (f >= first.size() || f >= other.size()) {
+        verdict = "frame " + std::to_string(f) + " missing";
+        break;
+      }
+      for (size_t i = 0; i < first[f].size(); ++i) {
+        const model::Cell &a = first[f][i], &b = other[f][i];
+        if (a == b) continue;
+        verdict = "frame " + std::to_string(f) + " row " + std::to_string(i / 80 + 1) + " column " +
+                  std::to_string(i % 80 + 1) + ": " + Shown(a.Ch) + " against " + Shown(b.Ch);
+        break;
+      }
+    }
+    if (verdict[0] != 'e') status = 1;
+    std::printf("| %s | %s | %s | %zu | %s |\n", programs[p].Term.c_str(),
+                programs[p].Locale.empty() ? "-" : programs[p].Locale.c_str(), programs[p].Name.c_str(), other.size(),
+                verdict.c_str());
+  }
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 20, moves = 20;
-  bool callgrind = false;
+  bool callgrind = false, screens = false;
   std::string valgrind = "valgrind", file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -540,6 +739,8 @@ int main(int argc, char** argv) {
       moves = std::atoi(argv[++i]);
     else if (a == "--callgrind")
       callgrind = true;
+    else if (a == "--screens")
+      screens = true;
     else if (a == "--valgrind" && i + 1 < argc)
       valgrind = argv[++i];
     else if (!a.empty() && a[0] != '-' && file.empty())
@@ -554,6 +755,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (screens) return CompareScreens(programs);
   if (pipe2(sigchldPipe, O_NONBLOCK | O_CLOEXEC) != 0) return 1;
   struct sigaction sa = {};
   sa.sa_handler = OnSigchld;
@@ -564,7 +766,7 @@ int main(int argc, char** argv) {
   // A B C ... A B C ...: a noisy moment hits every program alike.
   for (int run = 0; run < runs; ++run) {
     for (size_t p = 0; p < programs.size(); ++p) {
-      SessionResult r = Session(programs[p], moves, Ending::Enter).Run();
+      SessionResult r = Session(programs[p], moves, Ending::Enter, true).Run();
       if (!r.Ok) {
         sums[p].Errors.push_back(r.Error);
         continue;
@@ -577,6 +779,8 @@ int main(int argc, char** argv) {
       for (size_t b : r.MinMoveBytes) s.MinMoveBytes.Values.push_back(static_cast<double>(b));
       s.QuitMs.Values.push_back(r.QuitMs);
       s.RssMiB.Values.push_back(static_cast<double>(r.MaxRssKiB) / 1024.0);
+      if (programs[p].Enter > 0) s.OpenBytes.Values.push_back(static_cast<double>(r.OpenBytes));
+      if (r.Queued) s.QueuedBytes.Values.push_back(static_cast<double>(r.QueuedBytes));
     }
     for (size_t p = 0; p < programs.size(); ++p) {
       // Escape there only leaves the submenu, or asks about the changes.
@@ -597,10 +801,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "callgrind: %s\n", programs[p].Name.c_str());
       sums[p].Instr0 = Instructions(programs[p], 0, valgrind);
       sums[p].Instr20 = Instructions(programs[p], moves, valgrind);
+      if (!programs[p].QuitKey.empty()) sums[p].InstrQuit = Instructions(programs[p], 0, valgrind, Ending::Direct);
     }
   }
 
   PrintTable(programs, sums, runs, moves);
   PrintTargets(programs, sums, moves);
+  PrintSlowLink(programs, sums);
   return 0;
 }

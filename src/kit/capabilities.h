@@ -11,7 +11,7 @@ struct Capabilities {
   bool Known = false;  // the description was found
   std::string Name;    // the terminal type it was read for
   int Colours = 0;
-  bool Utf8 = false;              // the locale's character set
+  bool Utf8 = false;              // the locale's character set, as the program read it
   bool Blink = false;             // blink
   bool CursorAddressing = false;  // cup
   std::string MouseKey;           // kmous: how mouse reports begin

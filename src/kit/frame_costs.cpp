@@ -24,6 +24,9 @@ size_t FrameWriter::OverwriteCost(int y, int from, int to, const Cell* row) cons
   size_t n = 0;
   for (int x = from; x < to; ++x) {
     const Cell c = row[x];
+    // Frames are drawn left to right, so the cells behind the cursor's way
+    // are shown already; kept because writing them again is right only
+    // then, and a frame drawn in another order must not break it.
     if (!(c == shown[x])) return Unreachable;
     const GlyphBytes& g = GlyphOf(c);
     if (!SamePen(LookOf(c.Attr), pen_.Is) || (useAcs_ && (g.Acs ? 1 : 0) != pen_.Acs)) return Unreachable;

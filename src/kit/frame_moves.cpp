@@ -53,8 +53,9 @@ void FrameWriter::MoveTo(int y, int x, const Cell* row, std::string& out) {
     if (s_.Vpa.Usable) consider(Row, s_.Vpa.Cost(y));
   }
   // A newline to the next row's start (two bytes as the tty sends it),
-  // then along it; never on the last row, where it would scroll.
-  if (known && s_.NewlineReturns && y == cy_ + 1 && y < lines_) consider(Newline, 2 + AlongCost(0, x));
+  // then along it. Only ever down to a row of the screen: never from the
+  // last row, where it would scroll.
+  if (known && s_.NewlineReturns && y == cy_ + 1) consider(Newline, 2 + AlongCost(0, x));
   switch (best) {
     case Cup: AppendCup(y, x, out); break;
     case Over:

@@ -20,7 +20,10 @@ void FrameWriter::SetPen(const Look& want, int acs, std::string& out) {
   if (pen_.Known && SamePen(want, is) && (acs < 0 || acs == pen_.Acs)) return;
   if (!pen_.Known || (is.Bold && !want.Bold) || (is.Blink && !want.Blink) || (is.Reverse && !want.Reverse) ||
       (want.Fg < 0 && is.Fg >= 0) || (want.Bg < 0 && is.Bg >= 0)) {
-    // Terminals have no way to end one attribute alone but this.
+    // Terminals have no way to end one attribute alone but this, nor to go
+    // back to their own colour (the notice's, a blank ground's). The
+    // writer's looks want both colours their own or neither, yet each is
+    // checked alone so that a look with one of them stays right.
     out += s_.Sgr0;
     pen_.Known = true;
     is = Look{};

@@ -43,7 +43,10 @@ FrameWriter::FrameWriter(const TerminalStrings& strings, ColourMode mode, bool b
     GlyphBytes& b = glyphs_[static_cast<size_t>(c)];
     b.Acs = g.AltCharset && !s_.Smacs.empty();
     useAcs_ = useAcs_ || b.Acs;
-    b.Size = static_cast<uint8_t>(text::EncodeUtf8(g.Ch, b.Bytes));
+    if (g.Utf8)
+      b.Size = static_cast<uint8_t>(text::EncodeUtf8(g.Ch, b.Bytes));
+    else
+      b.Bytes[0] = static_cast<char>(g.Ch), b.Size = 1;
     blankGlyph_[static_cast<size_t>(c)] = b.Size == 1 && b.Bytes[0] == ' ' && !b.Acs;
   }
 }

@@ -37,7 +37,7 @@ GlyphTable GlyphsFor(const Capabilities& caps) {
     const auto code = static_cast<uint8_t>(c);
     Glyph& g = t[code];
     if (caps.Utf8) {
-      g.Ch = Cp437ToUnicode(code);
+      g = {Cp437ToUnicode(code), false, true};
       continue;
     }
     const NarrowGlyph n = NarrowGlyphFor(code);

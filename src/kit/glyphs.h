@@ -8,12 +8,8 @@
 #include <cstdint>
 
 #include "kit/capabilities.h"
-#include "text/text.h"
 
 namespace kit {
-
-// The probe's test of the codeset; text owns it.
-using text::Utf8Codeset;
 
 // A character outside a UTF-8 locale, before the terminal is asked: a
 // letter of the line-drawing set (acsc's letters, 'l' upper left corner ...)
@@ -26,10 +22,13 @@ struct NarrowGlyph {
 NarrowGlyph NarrowGlyphFor(uint8_t c);
 
 // What is sent for a character: Ch, in the line-drawing set when
-// AltCharset.
+// AltCharset. In a UTF-8 locale Ch is a Unicode character, sent as UTF-8;
+// elsewhere it is the terminal's own byte (an 8-bit terminal's line-drawing
+// set has bytes from 128 up), sent as it is.
 struct Glyph {
   char32_t Ch = ' ';
   bool AltCharset = false;
+  bool Utf8 = false;
   friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 using GlyphTable = std::array<Glyph, 256>;

@@ -90,6 +90,7 @@ void Terminal::Impl::TakeOver() {
   // The description newterm has read, so that it is read once. Nothing has
   // reached the terminal: a terminal refused here has nothing to undo.
   LoadedCapabilities(type, caps);
+  caps.Utf8 = utf8;
   refusal = TerminalRefusal(caps);
   if (!refusal.empty()) {
     refusalReason =
@@ -173,7 +174,7 @@ void Terminal::Impl::Restore() {
   ClearEmergencyRestore();
 }
 
-Terminal::Terminal(Screen& screen) : impl_(new Impl(screen)) {}
+Terminal::Terminal(Screen& screen, bool utf8) : impl_(new Impl(screen, utf8)) {}
 
 Terminal::~Terminal() { Restore(); }
 

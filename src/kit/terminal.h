@@ -14,7 +14,9 @@ namespace kit {
 
 class Terminal : public Keyboard {
  public:
-  explicit Terminal(Screen& screen);
+  // `utf8`: whether the locale's character set is UTF-8, as the program
+  // read it once at start.
+  Terminal(Screen& screen, bool utf8);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

@@ -32,10 +32,11 @@ namespace kit {
 struct TerminalRefused {};
 
 struct Terminal::Impl {
-  explicit Impl(Screen& s) : screen(s) {}
+  Impl(Screen& s, bool localeUtf8) : screen(s), utf8(localeUtf8) {}
   ~Impl();
 
   Screen& screen;
+  const bool utf8;
   Capabilities caps;
   SCREEN* term = nullptr;
   // Where ncurses writes: never the terminal, which only the presenter

@@ -4,7 +4,6 @@
 #include "kit/terminal_probe.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
@@ -37,7 +36,6 @@ int TerminalRows() {
 
 void LoadedCapabilities(const char* name, Capabilities& c) {
   c.Name = name ? name : "";
-  c.Utf8 = Utf8Codeset(nl_langinfo(CODESET));
   if (cur_term == nullptr) return;
   c.Known = true;
   c.Colours = tigetnum("colors");

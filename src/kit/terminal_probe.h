@@ -11,8 +11,9 @@ bool TerminalAvailable();
 // The terminal's height now, or 25 when it cannot be told.
 int TerminalRows();
 
-// The capabilities of terminal type `name` (null: TERM) from terminfo, with
-// the locale's character set; Known false when there is no description.
+// The capabilities of terminal type `name` (null: TERM) from terminfo;
+// Known false when there is no description. Utf8 is left false: the
+// program reads the locale once and tells the terminal.
 Capabilities ReadCapabilities(const char* name);
 
 // The capabilities of the description ncurses has loaded (the current

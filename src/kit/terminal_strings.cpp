@@ -1,6 +1,7 @@
 #include "kit/terminal_strings.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <utility>
 
 #include "kit/restore_bytes.h"
@@ -55,53 +56,60 @@ size_t NumberTemplate::Cost(int a, int b) const {
   return n;
 }
 
-NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter format) {
+namespace {
+
+// The template that splits `sample` (formatted with `a` and `b`) around its
+// decimals with the first of `offsets` for which `check` finds every other
+// formatting the same; not usable when none does.
+template <typename Check>
+NumberTemplate Learn(const std::string& sample, int params, std::initializer_list<int> offsets, int a, int b,
+                     Check check) {
   NumberTemplate t;
-  if (cap.empty() || format == nullptr) return t;
   t.Params = params;
-  // Values whose decimals cannot be mistaken for the text around them.
-  constexpr int SampleA = 37, SampleB = 58;
-  const std::string sample = WithoutPadding(format(cap, SampleA, SampleB));
-  for (int offset : {1, 0}) {
-    std::array<std::string, 3> text;
-    if (!Split(sample, params, offset, SampleA, SampleB, text)) continue;
+  for (int offset : offsets) {
+    if (!Split(sample, params, offset, a, b, t.Text)) continue;
     t.Offset = offset;
-    t.Text = text;
-    bool same = true;
-    for (auto [a, b] : {std::pair{0, 0}, {9, 99}, {123, 7}, {1, 79}}) {
-      std::string mine;
-      t.AppendTo(mine, a, b);
-      same = same && mine == WithoutPadding(format(cap, a, b));
+    if (check(t)) {
+      t.Usable = true;
+      return t;
     }
-    t.Usable = same;
-    if (same) return t;
   }
-  t.Usable = false;
   return t;
 }
 
+}  // namespace
+
+NumberTemplate LearnTemplate(const std::string& cap, int params, CapFormatter format) {
+  if (cap.empty() || format == nullptr) return {};
+  // Values whose decimals cannot be mistaken for the text around them.
+  constexpr int SampleA = 37, SampleB = 58;
+  const auto same = [&](const NumberTemplate& t) {
+    for (auto [a, b] : {std::pair{0, 0}, {9, 99}, {123, 7}, {1, 79}}) {
+      std::string mine;
+      t.AppendTo(mine, a, b);
+      if (mine != WithoutPadding(format(cap, a, b))) return false;
+    }
+    return true;
+  };
+  return Learn(WithoutPadding(format(cap, SampleA, SampleB)), params, {1, 0}, SampleA, SampleB, same);
+}
+
 NumberTemplate LearnRepeat(const std::string& cap, CapFormatter format) {
-  NumberTemplate t;
-  if (cap.empty() || format == nullptr) return t;
-  t.Params = 1;
+  if (cap.empty() || format == nullptr) return {};
+  // What follows the character repeated.
   const auto after = [&](char c, int n) -> std::string {
     const std::string s = WithoutPadding(format(cap, c, n));
     return s.size() > 1 && s[0] == c ? s.substr(1) : std::string();
   };
-  for (int offset : {-1, 0}) {
-    if (!Split(after('x', 37), 1, offset, 37, 0, t.Text)) continue;
-    t.Offset = offset;
-    bool same = true;
+  const auto same = [&](const NumberTemplate& t) {
     for (int n : {2, 10, 80}) {
       std::string mine;
       t.AppendTo(mine, n);
-      same = same && mine == after('y', n);
+      if (mine != after('y', n)) return false;
     }
-    t.Usable = same;
-    if (same) return t;
-  }
-  t.Usable = false;
-  return t;
+    return true;
+  };
+  return Learn(after('x', 37), 1, {-1, 0}, 37, 0, same);
 }
 
 void TerminalStrings::AppendCursorAddress(std::string& out, int y, int x) const {

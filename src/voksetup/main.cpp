@@ -27,12 +27,15 @@ int main(int argc, char** argv) {
   // terminal can show.
   const bool terminal = kit::TerminalAvailable();
   kit::Screen screen(terminal ? std::max(kit::TerminalRows(), 25) : 25);
-  kit::Terminal console(screen);
+  // The locale's character set, read once: for the screen's characters and
+  // for the names shown.
+  const bool utf8 = text::Utf8Locale();
+  kit::Terminal console(screen, utf8);
   const bool started = terminal && console.Start();
   screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
   setup.HasTerminal = started;
-  setup.Utf8Names = text::Utf8Locale();
+  setup.Utf8Names = utf8;
   const int code = driver::RunSetup(setup, args);
   console.Restore();
   // A terminal the kit could not take over is refused as no terminal is,

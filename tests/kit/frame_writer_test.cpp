@@ -56,12 +56,18 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
   // Whether the model shows every cell of the screen as it should look.
   ::testing::AssertionResult ShowsScreen(const model::Terminal& m, const Screen& screen) const {
     const ColourMode mode = GetParam().Mode;
+    // A terminal that scrolls on writing the bottom right cell and cannot
+    // insert one keeps its own there (pcansi).
+    const bool cornerLeft = caps_.AutoMargin && !caps_.EatNewline && strings_.Ich1.empty() && !strings_.Ich.Usable &&
+                            (strings_.Smir.empty() || strings_.Rmir.empty());
     for (int y = 0; y < 25; ++y)
       for (int x = 0; x < ScreenColumns; ++x) {
+        if (cornerLeft && y == 24 && x == ScreenColumns - 1) continue;
         const Cell c = screen.Row(y + 1)[x];
         const CellStyle st = StyleFor(c.Attr, mode, caps_.Blink);
         const Glyph g = st.Invisible ? Glyph{} : glyphs_[c.Ch];
-        const model::Cell want{Utf8(g.Ch), g.AltCharset, {st.Fg, st.Bg, st.Bold, st.Blink, st.Reverse}};
+        const std::string ch = g.Utf8 ? Utf8(g.Ch) : std::string(1, static_cast<char>(g.Ch));
+        const model::Cell want{ch, g.AltCharset, {st.Fg, st.Bg, st.Bold, st.Blink, st.Reverse}};
         const model::Cell& shown = m.At(y, x);
         if (!(model::Shows(shown) == model::Shows(want)))
           return ::testing::AssertionFailure()
@@ -82,7 +88,9 @@ class FrameWriterPlayed : public ::testing::TestWithParam<WriterCase> {
 TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   FrameWriter w(strings_, GetParam().Mode, caps_.Blink, glyphs_);
   w.Resize(25, 80);
-  model::Terminal m(25, 80, caps_.BackgroundErase, !caps_.AutoMargin || caps_.EatNewline);
+  // Outside UTF-8 the model is an 8-bit terminal: a character sent as two
+  // bytes shows as two.
+  model::Terminal m(25, 80, caps_.BackgroundErase, !caps_.AutoMargin || caps_.EatNewline, !GetParam().Utf8);
   Screen screen;
   std::mt19937 rng(7);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -120,21 +128,23 @@ TEST_P(FrameWriterPlayed, EveryFrameLeavesTheScreenShown) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FrameWriterPlayed,
-                         ::testing::Values(WriterCase{"xterm-256color", ColourMode::Palette256, true},
-                                           WriterCase{"xterm", ColourMode::Eight, false},
-                                           WriterCase{"screen", ColourMode::Eight, true},
-                                           WriterCase{"linux", ColourMode::Eight, false},
-                                           WriterCase{"ansi", ColourMode::Eight, true},
-                                           WriterCase{"xterm-256color", ColourMode::Monochrome, true}),
-                         [](const auto& p) {
-                           std::string n = std::string(p.param.Term) + "_" +
-                                           std::to_string(static_cast<int>(p.param.Mode)) +
-                                           (p.param.Utf8 ? "_utf8" : "_narrow");
-                           for (char& c : n)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, FrameWriterPlayed,
+    ::testing::Values(WriterCase{"xterm-256color", ColourMode::Palette256, true},
+                      WriterCase{"xterm", ColourMode::Eight, false}, WriterCase{"screen", ColourMode::Eight, true},
+                      WriterCase{"linux", ColourMode::Eight, false}, WriterCase{"ansi", ColourMode::Eight, true},
+                      // The C locale: the PC console's line-drawing bytes, the
+                      // line-drawing sets of ASCII letters.
+                      WriterCase{"ansi", ColourMode::Eight, false}, WriterCase{"pcansi", ColourMode::Eight, false},
+                      WriterCase{"vt100", ColourMode::Monochrome, false},
+                      WriterCase{"xterm-256color", ColourMode::Monochrome, true}),
+    [](const auto& p) {
+      std::string n = std::string(p.param.Term) + "_" + std::to_string(static_cast<int>(p.param.Mode)) +
+                      (p.param.Utf8 ? "_utf8" : "_narrow");
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 // What one change costs: the bytes for a small edit of a drawn screen.
 struct EditCase {
@@ -204,6 +214,102 @@ TEST_P(FrameWriterEdit, SendsOnlyWhatChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameWriterEdit, ::testing::ValuesIn(kEdits),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// The cursor moved and nothing else: the bytes of the cheapest move, as
+// the terminfo entries give them (infocmp -1; padding is not sent). Rows
+// and columns count from 1; the cells between are blanks in the pen in
+// effect, so that writing them again is a way right.
+struct MoveCase {
+  const char* Term;
+  int FromRow, FromColumn, ToRow, ToColumn;
+  const char* Bytes;
+};
+
+const MoveCase kMoves[] = {
+    // xterm-256color: cuu1=\E[A cuu=\E[%p1%dA cud=\E[%p1%dB cud1=\n cuf=\E[%p1%dC
+    // cub1=^H cub=\E[%p1%dD cr=\r hpa=\E[%i%p1%dG vpa=\E[%i%p1%dd home=\E[H
+    {"xterm-256color", 11, 21, 10, 21, "\033[A"},     // cuu1 (3) over cuu (4)
+    {"xterm-256color", 11, 21, 8, 21, "\033[3A"},     // cuu (4); cuu1 is one row only; vpa ties
+    {"xterm-256color", 11, 21, 12, 21, "\033[1B"},    // cud (4) over vpa (5) and a newline and cuf (7)
+    {"xterm-256color", 6, 21, 18, 21, "\033[12B"},    // cud ties vpa (5): the first found
+    {"xterm-256color", 11, 21, 12, 1, "\n"},          // a newline returns too
+    {"xterm-256color", 11, 21, 12, 4, "\n\033[3C"},   // newline then cuf (6) under cup (7)
+    {"xterm-256color", 11, 21, 11, 19, "\b\b"},       // cub1 twice (2)
+    {"xterm-256color", 11, 21, 11, 11, "\033[10D"},   // cub ties hpa (5)
+    {"xterm-256color", 11, 21, 11, 1, "\r"},          // cr
+    {"xterm-256color", 11, 21, 11, 24, "   "},        // the three blanks again (3) under cuf (4)
+    {"xterm-256color", 11, 21, 11, 51, "\033[30C"},   // cuf; too far to write again
+    {"xterm-256color", 11, 21, 3, 71, "\033[3;71H"},  // cup
+    {"xterm-256color", 11, 21, 1, 1, "\033[H"},       // home
+    // screen: cuu1=\EM
+    {"screen", 11, 21, 10, 21, "\033M"},
+    {"screen", 11, 21, 9, 21, "\033[2A"},
+    // vt100: no hpa, no vpa; cuu1=\E[A$<2> cup=\E[%i%p1%d;%p2%dH$<5>
+    {"vt100", 11, 21, 10, 21, "\033[A"},
+    {"vt100", 11, 21, 5, 21, "\033[6A"},
+    {"vt100", 11, 41, 11, 21, "\033[20D"},
+    {"vt100", 11, 21, 20, 60, "\033[20;60H"},
+    // ansi: cud1=\E[B, no newline to go down by; cub1=\E[D
+    {"ansi", 11, 21, 12, 1, "\033[12;1H"},
+    {"ansi", 11, 21, 11, 19, "\033[2D"},  // cub (4) over cub1 twice (6)
+    {"ansi", 11, 21, 12, 21, "\033[1B"},
+    // linux: as xterm
+    {"linux", 11, 21, 10, 21, "\033[A"},
+    {"linux", 11, 21, 21, 21, "\033[10B"},
+};
+
+TEST(FrameWriterMoves, TheCheapestMoveOfTheTerminal) {
+  for (const MoveCase& c : kMoves) {
+    const std::string what = std::string(c.Term) + " from " + std::to_string(c.FromRow) + "," +
+                             std::to_string(c.FromColumn) + " to " + std::to_string(c.ToRow) + "," +
+                             std::to_string(c.ToColumn);
+    Capabilities caps = ReadCapabilities(c.Term);
+    ASSERT_TRUE(caps.Known) << what;
+    caps.Utf8 = true;
+    const ColourMode mode = ChooseColourMode(caps.Colours, false);
+    TerminalStrings strings = PrepareStrings(caps, mode, Tiparm);
+    strings.NewlineReturns = strings.Cud1IsNewline;
+    FrameWriter w(strings, mode, caps.Blink, GlyphsFor(caps));
+    w.Resize(25, 80);
+    model::Terminal m(25, 80, caps.BackgroundErase, !caps.AutoMargin || caps.EatNewline);
+    Screen screen;
+    screen.Clear(0x17);
+    screen.SetCursorShape(6, 7);
+    screen.SetCursor(c.FromColumn, c.FromRow);
+    std::string out;
+    w.Frame(screen, out);
+    m.Play(out);
+    screen.SetCursor(c.ToColumn, c.ToRow);
+    out.clear();
+    w.Frame(screen, out);
+    EXPECT_EQ(out, c.Bytes) << what;
+    m.Play(out);
+    EXPECT_EQ(m.Y(), c.ToRow - 1) << what;
+    EXPECT_EQ(m.X(), c.ToColumn - 1) << what;
+  }
+}
+
+// The notice after a frame in colour: drawn in the terminal's own colours,
+// the frame's ended first.
+TEST(FrameWriterNotice, EndsTheFramesColours) {
+  Capabilities caps = ReadCapabilities("xterm-256color");
+  caps.Utf8 = true;
+  const ColourMode mode = ChooseColourMode(caps.Colours, false);
+  TerminalStrings strings = PrepareStrings(caps, mode, Tiparm);
+  FrameWriter w(strings, mode, caps.Blink, GlyphsFor(caps));
+  w.Resize(25, 80);
+  model::Terminal m(25, 80, caps.BackgroundErase, true);
+  Screen screen;
+  screen.Clear(0x1E);
+  screen.HideCursor();
+  std::string out;
+  w.Frame(screen, out);
+  w.Notice({{2, 3, "Too small"}}, out);
+  m.Play(out);
+  EXPECT_EQ(m.At(2, 3).Ch, "T");
+  EXPECT_EQ(m.At(2, 3).L, model::Look{});
+  EXPECT_EQ(m.At(0, 0).L, model::Look{});
+}
 
 // Templates learnt from the strings' formatting, and refused where the
 // numbers are no plain decimals.

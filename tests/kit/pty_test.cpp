@@ -39,7 +39,7 @@ bool SameModes(const termios& a, const termios& b) {
 // and the end, with whether the terminal's modes are as before, and
 // continues the job when told. Never returns.
 [[noreturn]] void StandInShell(const char* slaveName, int events, int commands, const fs::path& dir,
-                               const std::string& term, bool nonBlockingOutput) {
+                               const std::string& term, bool nonBlockingOutput, const char* locale) {
   setsid();
   const int slave = open(slaveName, O_RDWR);  // the session's terminal
   ioctl(slave, TIOCSCTTY, 0);
@@ -58,7 +58,7 @@ bool SameModes(const termios& a, const termios& b) {
     if (nonBlockingOutput) dup2(open(slaveName, O_RDWR | O_NONBLOCK), STDOUT_FILENO);
     if (chdir(dir.c_str()) != 0) _exit(120);
     setenv("TERM", term.c_str(), 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LC_ALL", locale, 1);
     // Under the leak checker: a leak of ncurses' own is not the program's.
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS", ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" LSAN_SUPPRESSIONS).c_str(), 1);
@@ -102,7 +102,8 @@ class PtyJob {
     bool ModesKept = false;
   };
 
-  explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false) {
+  explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false,
+                  const char* locale = "C.UTF-8") {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
@@ -117,7 +118,7 @@ class PtyJob {
       close(master_);
       close(ev[0]);
       close(cmd[1]);
-      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput);
+      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale);
     }
     close(ev[1]);
     close(cmd[0]);
@@ -490,6 +491,37 @@ TEST_F(PtyTest, TerminalWithoutCursorAddressingIsRefused) {
       << job.Output();
   EXPECT_EQ(job.Output().find('\033'), std::string::npos) << "control sequences sent to a dumb terminal";
   EXPECT_TRUE(FileUntouched());
+}
+
+// In the C locale the screen is drawn in the terminal's own bytes, never
+// UTF-8: a PC console's line-drawing bytes one a cell (0xDA the upper left
+// corner, 0xC4 a line, after its font switch), ASCII on a terminal whose
+// line-drawing set is letters. Every byte from 128 up is one that the
+// terminal's acsc names.
+TEST_F(PtyTest, TheCLocaleGetsTheTerminalsOwnBytes) {
+  const struct {
+    const char* Term;
+    std::string Corner;
+    std::string HighBytes;
+  } cases[] = {
+      {"ansi", "\033[11m\xDA\xC4",
+       "\xDB\xB1\xF8\xF1\xB0\xD9\xBF\xDA\xC0\xC5\xC4\xC3\xB4\xC1\xC2\xB3\xF3\xF2\xE3\xD8\x9C\xFE"},
+      {"xterm", "\033(0lq", ""},
+  };
+  for (const auto& c : cases) {
+    PtyJob job(dir_, c.Term, false, "C");
+    ASSERT_TRUE(job.WaitFor("Quit (no changes made)")) << c.Term << job.Output();
+    EXPECT_NE(job.Output().find(c.Corner), std::string::npos) << c.Term;
+    for (const char b : job.Output()) {
+      if (static_cast<unsigned char>(b) < 0x80) continue;
+      ASSERT_NE(c.HighBytes.find(b), std::string::npos)
+          << c.Term << ": byte " << static_cast<int>(static_cast<unsigned char>(b));
+    }
+    job.Type("d");
+    const auto end = job.Next();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << c.Term;
+  }
 }
 
 // A terminal type without a description is not refused: the screen is

@@ -86,7 +86,8 @@ TEST_P(TerminalEntry, GlyphsAndRestore) {
 
   caps.Utf8 = true;
   const GlyphTable wide = GlyphsFor(caps);
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(wide[static_cast<size_t>(c)], (Glyph{Cp437ToUnicode(uint8_t(c)), false}));
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(wide[static_cast<size_t>(c)], (Glyph{Cp437ToUnicode(uint8_t(c)), false, true}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, TerminalEntry, ::testing::ValuesIn(kTerminals),

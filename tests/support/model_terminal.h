@@ -1,7 +1,8 @@
 // A model of the terminals' common language, as far as the presenter and
 // the programs the bench measures speak it: cursor moves, erasing, repeat,
-// SGR colours and attributes, the line-drawing set (designated or shifted),
-// UTF-8 text, inserting characters, and the last column's pending wrap or,
+// SGR colours and attributes, the line-drawing set (designated, shifted, or
+// the PC console's alternate fonts), UTF-8 text or, on an 8-bit terminal,
+// one cell a byte, inserting characters, and the last column's pending wrap or,
 // on a terminal without it, the wrap (and on the last row the scroll) at
 // once. What it shows is what
 // a real terminal would, so that bytes can be checked by their effect.
@@ -36,11 +37,14 @@ inline Cell Shows(Cell c) {
 
 class Terminal {
  public:
-  explicit Terminal(int lines = 25, int cols = 80, bool bce = true, bool pendingWrap = true)
+  // `codePage`: an 8-bit terminal, which shows each byte from 128 up as a
+  // character of its code page, not as part of UTF-8.
+  explicit Terminal(int lines = 25, int cols = 80, bool bce = true, bool pendingWrap = true, bool codePage = false)
       : lines_(lines),
         cols_(cols),
         bce_(bce),
         pendingWrap_(pendingWrap),
+        codePage_(codePage),
         cells_(static_cast<size_t>(lines) * static_cast<size_t>(cols)) {}
 
   void Play(const std::string& bytes) {
@@ -80,7 +84,7 @@ class Terminal {
       default: break;
     }
     if (c < 0x20) return;
-    if (c >= 0xC0) {
+    if (c >= 0xC0 && !codePage_) {
       pending_ = std::string(1, static_cast<char>(c));
       utf8Left_ = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
       return;
@@ -107,7 +111,7 @@ class Terminal {
     if (insert_) InsertBlanks(1);
     Cell& s = cells_[static_cast<size_t>(y_) * static_cast<size_t>(cols_) + static_cast<size_t>(x_)];
     s.Ch = ch;
-    s.Acs = (g0Acs_ || shifted_) && ch.size() == 1;
+    s.Acs = (g0Acs_ || shifted_ || font_) && ch.size() == 1;
     s.L = pen_;
     if (x_ < cols_ - 1)
       ++x_;
@@ -169,7 +173,9 @@ class Terminal {
       case 'D': x_ = std::max(std::min(x_, cols_ - 1) - n, 0); break;
       case 'G': x_ = n - 1; break;
       case 'd': y_ = n - 1; break;
-      case 'K': Erase(here, (y_ + 1) * cols_); break;
+      case 'K':  // to the end, from the start (through the cursor), the whole line
+        Erase(p[0] == 0 ? here : y_ * cols_, p[0] == 1 ? here + 1 : (y_ + 1) * cols_);
+        break;
       case 'J': Erase(p[0] == 2 ? 0 : here, lines_ * cols_); break;
       case 'X': Erase(here, y_ * cols_ + std::min(x_ + n, cols_)); break;
       case 'b':
@@ -192,6 +198,8 @@ class Terminal {
         pen_ = Look{};
       else if (v == 1)
         pen_.Bold = true;
+      else if (v == 10 || v == 11 || v == 12)  // the PC console's fonts; SGR 0 keeps them
+        font_ = v != 10;
       else if (v == 5)
         pen_.Blink = true;
       else if (v == 7)
@@ -216,12 +224,12 @@ class Terminal {
   }
 
   int lines_, cols_;
-  bool bce_, pendingWrap_;
+  bool bce_, pendingWrap_, codePage_;
   std::vector<Cell> cells_;
   Look pen_;
   int y_ = 0, x_ = 0;
   int state_ = 0, utf8Left_ = 0;
-  bool private_ = false, wrap_ = false, g0Acs_ = false, shifted_ = false, insert_ = false;
+  bool private_ = false, wrap_ = false, g0Acs_ = false, shifted_ = false, font_ = false, insert_ = false;
   std::string params_, pending_, last_ = " ";
 };
 

@@ -11,12 +11,13 @@
 #include "kit/signals.h"
 #include "kit/terminal.h"
 #include "menu/menu_record.h"
+#include "text/text.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   kit::InstallSignalHandlers();
   kit::Screen screen(std::max(kit::TerminalRows(), 25));
-  kit::Terminal terminal(screen);
+  kit::Terminal terminal(screen, text::Utf8Locale());
   const bool started = terminal.Start();
   screen.SetVideoSegment(started && !terminal.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   screen.Clear(0x07);
