@@ -241,4 +241,12 @@ FileServices& SystemFilesGuardingLinks(bool guard) {
   return guard ? guarded : unguarded;
 }
 
+bool HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0) continue;
+    if (::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY) != fd) return false;
+  }
+  return true;
+}
+
 }  // namespace store

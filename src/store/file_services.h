@@ -98,4 +98,11 @@ int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& ref
 // `refusal` NotRegular). The handle or -errno.
 int OpenInDirectory(int directory, const std::string& name, bool create, OpenRefusal& refusal);
 
+// For a program's start, before it opens anything: a standard descriptor
+// left closed would go to the next file opened, and output or an error
+// message into an editor file or an image. Each closed one gets /dev/null,
+// opened the other way round, so that using it fails as using a closed one
+// does. False when /dev/null cannot be had.
+bool HoldClosedStandardDescriptors();
+
 }  // namespace store

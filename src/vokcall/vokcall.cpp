@@ -201,6 +201,7 @@ void Report(const Options& o, Image& image, const config::ConfigRecord& before, 
 
 int main(int argc, char** argv) {
   using namespace vokcall;
+  if (!store::HoldClosedStandardDescriptors()) return BadCommandLine;
   std::setlocale(LC_CTYPE, "");
   Options o;
   if (const std::optional<int> end = ReadCommandLine(argc, argv, o)) return *end;

@@ -87,6 +87,13 @@ perl -e 'close STDIN; close STDOUT; close STDERR; exec @ARGV or die' "$VOKSETUP"
 code=$?
 [ "$code" = 243 ] && same_as_original VOK.EXE && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: standard descriptors closed: code $code, $(cmp -l VOK.EXE original | wc -l) bytes changed"; }
+# Each standard descriptor closed alone: still nothing goes into the file.
+for fd in 0 1 2; do
+  perl -e 'my $fd = shift; POSIX::close($fd); exec @ARGV or die' -MPOSIX "$fd" "$VOKSETUP" VOK.EXE 2>/dev/null
+  code=$?
+  [ "$code" = 243 ] && same_as_original VOK.EXE && passes=$((passes + 1)) ||
+    { fails=$((fails + 1)); echo "FAIL: descriptor $fd closed: code $code, $(cmp -l VOK.EXE original | wc -l) bytes changed"; }
+done
 # Files that are not what they seem, through a symbolic link too.
 mkdir adir
 ln -s adir link-to-dir
@@ -200,6 +207,33 @@ holds "the setup does not inherit the image" [ -s fds -a "$(grep -c seen fds)" =
 rm fds
 "$VOKCALL" --setup ./fds.sh 4096 > /dev/null 2>&1 < /dev/null
 holds "nor the one made by default" [ -s fds -a "$(grep -c vok-memory fds)" = 0 ]
+
+# Started with a standard descriptor closed, vokcall's image does not take
+# its place: neither the report, nor an error of vokcall's, nor of the
+# setup's start lands in it.
+printf '#!/bin/sh\necho "$VOK_MEMORY" > "%s/setup-saw"\n' "$PWD" > name.sh
+chmod +x name.sh
+closed() {  # closed FD ARGS...: vokcall with descriptor FD closed, its output in out
+  local fd=$1
+  shift
+  out=$(perl -MPOSIX -e 'my $fd = shift; POSIX::close($fd); exec @ARGV or die' -- "$fd" "$VOKCALL" "$@" 2>/dev/null)
+}
+closed -1 --setup ./name.sh --keep 0
+reference=$(cat setup-saw)
+for fd in 0 1 2; do
+  rm -f setup-saw
+  closed "$fd" --setup ./name.sh --keep 0
+  holds "descriptor $fd closed: the image as made" cmp -s "$(cat setup-saw)" "$reference"
+  rm -f "$(cat setup-saw)"
+done
+closed 2 --setup /nonexistent/voksetup --keep 0
+image=$(sed -n 's/^record at offset 0 (0x00000) of //p' <<< "$out")
+holds "descriptor 2 closed, no setup: record unchanged ($out)" like "$out" "setup exit code 127*record unchanged"
+holds "descriptor 2 closed, no setup: the image as made" cmp -s "$image" "$reference"
+rm -f "$image" "$reference"
+printf 'hello\n' > six.txt
+closed 2 --existing --image six.txt 0
+holds "descriptor 2 closed, an unusable image: untouched" [ "$(cat six.txt)" = hello ]
 
 # The setup starts with the signals as vokcall found them: one found ignored
 # (as under nohup) stays so, the others are at their defaults.
