@@ -280,6 +280,22 @@ call --existing --image image --size 9000 4096
 holds "--existing with --size: refused" [ "$code" = 2 ]
 holds "--existing with --size: untouched" cmp -s image image.now
 
+# On a full disk an image's record has no room: said so, with vokcall's code
+# for an image it cannot make, and the image removed; also where the
+# filesystem cannot allocate ahead and the mapped write faults instead.
+if [ "$(id -u)" -eq 0 ] && mkdir full && mount -t tmpfs -o size=64k tmpfs full 2>/dev/null; then
+  trap 'umount "$WORK/vokcall/full"; rm -rf "$WORK"' EXIT
+  head -c 1M /dev/zero > full/filler 2>/dev/null
+  call --image full/img 4096
+  holds "a full disk: no room ($code $err)" [ "$code $err" = "2 vokcall: full/img: no room on its disk for the record" ]
+  holds "a full disk: the image removed" [ ! -e full/img ]
+  if command -v strace >/dev/null; then
+    out=$(strace -f -o /dev/null -e inject=fallocate:error=EOPNOTSUPP "$VOKCALL" --image full/img 4096 2>&1 < /dev/null)
+    holds "a full disk, no allocation ahead: no room ($out)" [ "$out" = "vokcall: full/img: no room on its disk for the record" ]
+    holds "a full disk, no allocation ahead: the image removed" [ ! -e full/img ]
+  fi
+fi
+
 # A setup that died by a signal: its status as 128 + N, the image removed.
 cat > killed.sh << 'EOF'
 #!/bin/sh
