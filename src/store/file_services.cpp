@@ -171,6 +171,12 @@ class PosixFiles : public FileServices {
                 : static_cast<int64_t>(r.rlim_cur);
     return 0;
   }
+  int HasHole(int handle, int64_t offset, int64_t length) override {
+    const off_t hole = ::lseek(handle, static_cast<off_t>(offset), SEEK_HOLE);
+    // The descriptor's position moved: nothing here reads or writes by it.
+    if (hole < 0) return errno == EINVAL || errno == ENXIO ? 1 : -errno;
+    return hole < offset + length ? 1 : 0;
+  }
   int Allocate(int handle, int64_t offset, int64_t length) override {
     return Retry([&] {
              return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));

@@ -63,6 +63,10 @@ class FileServices {
   // The largest file size a write may reach (RLIMIT_FSIZE); INT64_MAX when
   // there is no limit.
   virtual int FileSizeLimit(int64_t& limit) = 0;
+  // 1 when part of the range is a hole (a sparse file's bytes without disk
+  // blocks, which a write must first be given), 0 when none is, -errno.
+  // Where the filesystem cannot tell, 1: the range may need blocks.
+  virtual int HasHole(int handle, int64_t offset, int64_t length) = 0;
   // Disk blocks for the range without changing the length; -EOPNOTSUPP
   // where the filesystem cannot.
   virtual int Allocate(int handle, int64_t offset, int64_t length) = 0;
