@@ -49,7 +49,13 @@ void Fill(const struct stat& st, FileStatus& status) {
 int OpenFound(const Place& place, Access access, bool walked, OpenRefusal& refusal) {
   const int flags =
       (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (walked ? O_NOFOLLOW : 0);
-  Descriptor fd(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags); }));
+  Descriptor fd;
+  if (place.Through.Get() >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(place.Through.Get());
+    fd.Reset(Retry([&] { return ::open(self.c_str(), flags & ~O_NOFOLLOW); }));
+  } else {
+    fd.Reset(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags); }));
+  }
   if (fd.Get() < 0) return walked && errno == ELOOP ? -EAGAIN : -errno;  // made a link since the look
   struct stat now {};
   if (::fstat(fd.Get(), &now) != 0) return -errno;

@@ -1,5 +1,8 @@
 #include "store/link_walk.h"
 
+#include <linux/magic.h>
+#include <sys/statfs.h>
+
 #include <cerrno>
 
 namespace store {
@@ -23,6 +26,14 @@ int OpenRoot(Descriptor& at, std::string& shown) {
   at.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   shown.assign(1, '/');  // not = "/": GCC 12 sees a false overlap there (-Wrestrict)
   return at.Get() < 0 ? -errno : 0;
+}
+
+// A link of /proc names what it led to when its text was made (an open
+// file's link reads "... (deleted)" once the file is renamed over), so it
+// is opened through, as the kernel follows it, never read.
+bool OnProc(int fd) {
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 std::string Joined(const std::string& shown, const std::string& name) {
@@ -78,6 +89,24 @@ int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links
       continue;
     }
     if (++followed > MaxLinks) return -ELOOP;
+    if (OnProc(next.Get())) {
+      links.push_back({Joined(shown, name), st.st_uid});
+      next.Reset(::openat(here.Get(), name.c_str(), O_PATH | O_CLOEXEC));
+      if (next.Get() < 0) return -errno;
+      if (::fstat(next.Get(), &st) != 0) return -errno;
+      shown = Joined(shown, name);
+      if (S_ISDIR(st.st_mode)) {
+        at = std::move(here);
+        here = std::move(next);
+        continue;
+      }
+      if (!todo.empty()) return -ENOTDIR;
+      place.Through = std::move(next);
+      if (reached != nullptr) return -ENOTDIR;
+      place.St = st;
+      place.Name = shown;
+      return 0;
+    }
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlinkat(next.Get(), "", target.data(), target.size());
     if (n < 0) return -errno;

@@ -40,10 +40,13 @@ class Descriptor {
 // What a name leads to, as looked at before it is opened: the directory
 // that holds its last name (not walked: the whole name from here) and that
 // name, and what the object is.
+// Or, where the name led through a link of /proc (an open file's), the
+// object itself as an O_PATH descriptor, opened again through /proc.
 struct Place {
   struct stat St {};
   Descriptor Directory{AT_FDCWD};
   std::string Name;
+  Descriptor Through;
 };
 
 struct LinkOnTheWay {

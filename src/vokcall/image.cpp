@@ -80,16 +80,23 @@ std::optional<int> OpenNamedImage(const Options& o, Image& image) {
   return std::nullopt;
 }
 
+// The name in the image's directory.
+const std::string& ImageName(const Image& image) { return image.Name.empty() ? image.Path : image.Name; }
+
 }  // namespace
+
+int NameLeadsToImage(const Image& image) {
+  struct stat named {
+  }, held{};
+  if (fstatat(image.Directory, ImageName(image).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
+  return 0;
+}
 
 // Removes the image we made, only while its name still leads to it.
 int RemoveImage(const Image& image) {
-  const std::string& name = image.Name.empty() ? image.Path : image.Name;
-  struct stat named {
-  }, held{};
-  if (fstatat(image.Directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
-  return unlinkat(image.Directory, name.c_str(), 0) == 0 ? 0 : errno;
+  if (const int err = NameLeadsToImage(image); err != 0) return err;
+  return unlinkat(image.Directory, ImageName(image).c_str(), 0) == 0 ? 0 : errno;
 }
 
 std::optional<config::ConfigRecord> ReadRecord(const Image& image, uint32_t offset) {

@@ -173,11 +173,15 @@ void Report(const Options& o, Image& image, const config::ConfigRecord& before, 
   struct stat now {};
   const bool lengthKnown = fstat(image.Fd, &now) == 0;
   const int removed = image.Made && !o.Keep ? RemoveImage(image) : -1;
+  const bool elsewhere = removed != 0 && NameLeadsToImage(image) != 0;
   close(image.Fd);
 
   std::printf("setup exit code %d\n", code);
   if (removed == 0)
     std::printf("record at offset %u (0x%05X) of an image now removed\n", o.Offset, o.Offset);
+  else if (elsewhere)
+    std::printf("record at offset %u (0x%05X) of the image %s as %s, a name that no longer leads to it\n", o.Offset,
+                o.Offset, o.Existing ? "opened" : "made", Shown(image.Path).c_str());
   else
     std::printf("record at offset %u (0x%05X) of %s\n", o.Offset, o.Offset, Shown(image.Path).c_str());
   if (removed > 0) std::printf("the image could not be removed: %s\n", std::strerror(removed));

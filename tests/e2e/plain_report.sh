@@ -196,22 +196,53 @@ holds "a removed image: gone" [ ! -e gone ]
 holds "a removed image: not named" like "$out" "*image now removed*"
 holds "a removed image: its name not shown" [ "$(grep -c gone <<< "$out")" = 0 ]
 
-# The image's descriptor is not the setup's: it opens the image itself.
+# The setup is given the image vokcall holds, as a descriptor that
+# VOK_MEMORY names, and no other descriptor of vokcall's.
 cat > fds.sh << 'EOF'
 #!/bin/sh
 ls -l /proc/$$/fd > fds
+echo "$VOK_MEMORY" > memory
 EOF
 chmod +x fds.sh
-"$VOKCALL" --setup ./fds.sh --image seen 4096 > /dev/null 2>&1 < /dev/null
-holds "the setup does not inherit the image" [ -s fds -a "$(grep -c seen fds)" = 0 ]
-rm fds
-"$VOKCALL" --setup ./fds.sh 4096 > /dev/null 2>&1 < /dev/null
-holds "nor the one made by default" [ -s fds -a "$(grep -c vok-memory fds)" = 0 ]
+for image in seen ''; do
+  "$VOKCALL" --setup ./fds.sh ${image:+--image "$image"} 4096 > /dev/null 2>&1 < /dev/null
+  pattern=${image:-vok-memory}
+  fd=$(sed -n 's|^/dev/fd/\([0-9]*\)$|\1|p' memory)
+  holds "the setup inherits the image ${image:-made by default}, named by its descriptor" \
+    [ -n "$fd" -a "$(grep -c "$pattern" fds)" = 1 -a "$(grep -c " $fd -> .*$pattern" fds)" = 1 ]
+  holds "and not the image's directory" [ "$(grep -c " -> $PWD\$" fds)" = 0 ]
+  rm -f fds memory
+done
+
+# A file renamed over the image's name after vokcall opened it (here by a
+# stand-in that then starts the setup) is not what the setup opens: the
+# image held has no record at 4096, the other file has one and is left
+# alone; the report says the name leads elsewhere now. As root, and as a
+# user where root can run one.
+mkdir anyone && chmod 0777 anyone
+"$MKEDITOR" anyone/VOK.EXE
+tail -c 250 anyone/VOK.EXE | head -c 137 > anyone/record
+printf '#!/bin/sh\nmv over.img g.img\nexec "%s" "$@"\n' "$VOKSETUP" > anyone/swap.sh
+chmod 0755 anyone/swap.sh
+users=root
+[ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && users="root nobody"
+for user in $users; do
+  as=()
+  [ "$user" = nobody ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  (cd anyone && head -c 8192 /dev/zero > g.img && (head -c 4096 /dev/zero; cat record; head -c 3959 /dev/zero) > over.img &&
+    cp over.img over.orig && chmod 0666 g.img over.img)
+  out=$(cd anyone && "${as[@]}" "$VOKCALL" --setup ./swap.sh --existing --image g.img 4096 < /dev/null 2> err)
+  code=$?
+  holds "renamed over, as $user: the setup opened the image held ($code, $(cat anyone/err))" \
+    like "$code $(cat anyone/err)" "2 voksetup: /dev/fd/*: no configuration record at 4096"
+  holds "renamed over, as $user: the other file untouched" cmp -s anyone/g.img anyone/over.orig
+  holds "renamed over, as $user: the report says so" like "$out" "*opened as g.img, a name that no longer leads to it*"
+done
 
 # Started with a standard descriptor closed, vokcall's image does not take
 # its place: neither the report, nor an error of vokcall's, nor of the
 # setup's start lands in it.
-printf '#!/bin/sh\necho "$VOK_MEMORY" > "%s/setup-saw"\n' "$PWD" > name.sh
+printf '#!/bin/sh\nreadlink -f "$VOK_MEMORY" > "%s/setup-saw"\n' "$PWD" > name.sh
 chmod +x name.sh
 closed() {  # closed FD ARGS...: vokcall with descriptor FD closed, its output in out
   local fd=$1

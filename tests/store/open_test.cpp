@@ -62,6 +62,16 @@ class OpenWatch {
   int fd_;
 };
 
+// The handle an open gave is of the file `expected` describes; closed.
+void ExpectOpenOf(int handle, const struct stat& expected) {
+  ASSERT_GE(handle, 0) << strerror(-handle);
+  struct stat got {};
+  fstat(handle, &got);
+  close(handle);
+  EXPECT_EQ(got.st_ino, expected.st_ino);
+  EXPECT_EQ(got.st_dev, expected.st_dev);
+}
+
 struct Loader {
   const char* Name;
   std::function<store::Error(const std::string&, store::LoadedFile&, store::FileServices&)> Load;
@@ -179,12 +189,7 @@ TEST(Open, TheGuardedWalkResolvesNamesAsTheKernelDoes) {
         EXPECT_EQ(-handle, kernelError != 0 ? kernelError : EISDIR);
         continue;
       }
-      ASSERT_GE(handle, 0) << strerror(-handle);
-      struct stat got {};
-      fstat(handle, &got);
-      close(handle);
-      EXPECT_EQ(got.st_ino, expected.st_ino);
-      EXPECT_EQ(got.st_dev, expected.st_dev);
+      ExpectOpenOf(handle, expected);
     }
   }
   ASSERT_EQ(chdir(cwd), 0);
@@ -302,6 +307,32 @@ TEST(Open, ALinkSwappedDuringTheOpenCannotLeadElsewhere) {
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(opened, 0);
   EXPECT_GT(refused, 0);
+}
+
+// An open file's link in /proc (as a caller passes a descriptor on with
+// VOK_MEMORY=/dev/fd/N) leads to that file even once another is renamed over
+// its name, whose text then reads "... (deleted)": root's walk opens it
+// through, as the kernel does, rather than read its text.
+TEST(Open, AnOpenFilesLinkInProcLeadsToThatFile) {
+  ScratchDir dir;
+  const std::string image = dir.File("image"), other = dir.File("other");
+  ASSERT_TRUE(testdata::WriteFile(image, EditorBytes()));
+  ASSERT_TRUE(testdata::WriteFile(other, EditorBytes()));
+  const int held = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct stat expected {};
+  ASSERT_EQ(fstat(held, &expected), 0);
+  ASSERT_EQ(rename(other.c_str(), image.c_str()), 0);
+  for (const bool guard : {false, true}) {
+    for (const std::string links : {"/dev/fd/", "/proc/self/fd/"}) {
+      const std::string name = links + std::to_string(held);
+      SCOPED_TRACE(name + (guard ? ", guarded" : ""));
+      store::OpenRefusal refusal;
+      const int fd = store::SystemFilesGuardingLinks(guard).Open(name, store::Access::ReadWrite, refusal);
+      ExpectOpenOf(fd, expected);
+    }
+  }
+  close(held);
 }
 
 config::ConfigRecord Changed(config::ConfigRecord r) {
