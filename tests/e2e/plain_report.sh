@@ -327,6 +327,16 @@ if [ "$(id -u)" -eq 0 ] && mkdir full && mount -t tmpfs -o size=64k tmpfs full 2
   fi
 fi
 
+# --record from a FIFO with no writer is no record, said at once; from a
+# pipe, through /dev/stdin, it is read as it comes.
+out=$(timeout 10 "$VOKCALL" --setup "$VOKSETUP" --image fromfifo --record fifo 4096 2>&1 < /dev/null)
+code=$?
+holds "--record, a FIFO with no writer: refused at once ($code $out)" \
+  [ "$code $out" = "2 vokcall: fifo: a FIFO with no writer holds no record (start its writer first)" ]
+holds "--record, a FIFO with no writer: no image" [ ! -e fromfifo ]
+out=$( (sleep 0.3; cat record) | "$VOKCALL" --setup "$VOKSETUP" --record /dev/stdin 4096 2>/dev/null)
+holds "--record /dev/stdin from a pipe: read ($?)" like "$out" "*setup exit code 243*record unchanged"
+
 # A setup that died by a signal: its status as 128 + N, the image removed.
 cat > killed.sh << 'EOF'
 #!/bin/sh
