@@ -49,6 +49,12 @@ gone_check 4 "missing: No such file or directory" missing
 check "lower-case keyword is a file name" 4 "xeq*set Not Found " "xeq*set: No such file or directory" xeq*set 1234
 long=$(printf 'n%.0s' $(seq 100))
 check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$(printf 'n%.0s' $(seq 79)): No such file or directory" "$long"
+# At most 79 bytes, never inside a character of the locale's character set:
+# a two-byte UTF-8 character at bytes 79 and 80 goes whole in C.UTF-8, and
+# in the C locale, whose characters are bytes, the cut is at 79.
+a78=$(printf 'a%.0s' $(seq 78))
+LC_ALL=C.UTF-8 check "a character across byte 79, UTF-8" 4 "$a78 Not Found " "$a78: No such file or directory" "$a78"$'\xc3\xa9z.exe'
+LC_ALL=C check "a character across byte 79, C" 4 "$a78"$'\xc3 Not Found ' "$a78"$'\xc3: No such file or directory' "$a78"$'\xc3\xa9z.exe'
 check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." \
   "XEQ*SET is for the editor, which names its memory image in VOK_MEMORY" 'XEQ*SET' 1234
 # --help and --version only as the whole command line; a file of that name
