@@ -131,6 +131,18 @@ if [ "$(id -u)" -eq 0 ]; then
   out=$("$VOKCALL" --setup "$VOKSETUP" --image users-dir/image 0 < /dev/null 2>&1; echo "code=$?")
   [ "$out" = "vokcall: users-dir/image: ${refused//users-link/users-dir}"$'\ncode=2' ] && [ ! -e rootdir/image ] &&
     passes=$((passes + 1)) || { fails=$((fails + 1)); echo "FAIL: root, vokcall through a user's link: $out"; }
+  # Where openat2 is refused (an older kernel, a container's seccomp), the
+  # walk does the same.
+  if command -v strace >/dev/null; then
+    for refusal in ENOSYS EPERM; do
+      out=$(strace -f -o /dev/null -e inject=openat2:error=$refusal "$VOKSETUP" "$WORK/users-dir/VOK.EXE" < /dev/null 2>&1)
+      [ "$out" = $'\n'"$WORK/users-dir/VOK.EXE Not Found "$'\n'"voksetup: $WORK/users-dir/VOK.EXE: ${refused//users-link/$WORK/users-dir}" ] &&
+        passes=$((passes + 1)) || { fails=$((fails + 1)); echo "FAIL: root, openat2 refused ($refusal): $out"; }
+      out=$(strace -f -o /dev/null -e inject=openat2:error=$refusal "$VOKSETUP" "$WORK/rootdir/VOK.EXE" < /dev/null 2>&1; echo "code=$?")
+      [[ $out == *"voksetup needs a terminal"*code=243 ]] && passes=$((passes + 1)) ||
+        { fails=$((fails + 1)); echo "FAIL: root, openat2 refused ($refusal), no link: $out"; }
+    done
+  fi
   cmp -s roots original && cmp -s rootdir/VOK.EXE original && passes=$((passes + 1)) ||
     { fails=$((fails + 1)); echo "FAIL: root's files written through a user's link"; }
 fi
