@@ -95,6 +95,8 @@ class MemoryFile : public store::FileServices {
     limit = (Faults & SizeLimited) ? 0 : INT64_MAX;
     return 0;
   }
+  // A full disk matters only where blocks are still to be had.
+  int HasHole(int, int64_t, int64_t) override { return (Faults & DiskFull) ? 1 : 0; }
   int Allocate(int, int64_t, int64_t) override { return (Faults & DiskFull) ? -ENOSPC : 0; }
   int Flush(int) override { return (Faults & FlushFails) ? -Error : 0; }
   int SetModificationTime(int, const timespec& t) override {

@@ -46,12 +46,17 @@ void Fill(const struct stat& st, FileStatus& status) {
 // closed at once, nothing read or written), and only when it still leads
 // to the file looked at. A walked name is opened in the directory the walk
 // reached, following no link.
-int OpenFound(const Place& place, Access access, bool walked, OpenRefusal& refusal) {
+int OpenFound(const Place& place, Access access, bool walked, OpenRefusal& refusal, struct stat& now) {
   const int flags =
       (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (walked ? O_NOFOLLOW : 0);
-  Descriptor fd(Retry([&] { return ::openat(place.Directory.Get(), place.Name.c_str(), flags); }));
+  Descriptor fd;
+  if (place.Through.Get() >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(place.Through.Get());
+    fd.Reset(Retry([&] { return ::open(self.c_str(), flags & ~O_NOFOLLOW); }));
+  } else {
+    fd.Reset(Retry([&] { return ::openat(place.At(), place.Name.c_str(), flags); }));
+  }
   if (fd.Get() < 0) return walked && errno == ELOOP ? -EAGAIN : -errno;  // made a link since the look
-  struct stat now {};
   if (::fstat(fd.Get(), &now) != 0) return -errno;
   if (!S_ISREG(now.st_mode)) {
     refusal.What = OpenRefusal::Kind::NotRegular;
@@ -88,12 +93,22 @@ class PosixFiles : public FileServices {
   // A name replaced between the look and the open (a new version renamed
   // over it, say) is looked at again, a few times.
   int Open(const std::string& path, Access access, OpenRefusal& refusal) override {
+    opened_ = -1;
     int result = -EAGAIN;
     for (int attempt = 0; attempt < 3 && result == -EAGAIN; ++attempt) result = OpenOnce(path, access, refusal);
     return result;
   }
-  int Close(int handle) override { return ::close(handle) != 0 && errno != EINTR ? -errno : 0; }
+  int Close(int handle) override {
+    if (handle == opened_) opened_ = -1;
+    return ::close(handle) != 0 && errno != EINTR ? -errno : 0;
+  }
   int Status(int handle, FileStatus& status) override {
+    // Asked right after the open, the status is the one its check took.
+    if (handle == opened_) {
+      opened_ = -1;
+      Fill(openedStatus_, status);
+      return 0;
+    }
     struct stat st {};
     if (::fstat(handle, &st) != 0) return -errno;
     Fill(st, status);
@@ -118,6 +133,7 @@ class PosixFiles : public FileServices {
     return static_cast<ssize_t>(done);
   }
   int WriteAt(int handle, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) override {
+    opened_ = -1;
     written = 0;
     while (written < count) {
       const ssize_t n = Retry([&] {
@@ -131,6 +147,7 @@ class PosixFiles : public FileServices {
     return 0;
   }
   int WriteMapped(int handle, int64_t offset, const uint8_t* buffer, size_t count, size_t& written) override {
+    opened_ = -1;
     written = 0;
     const int64_t page = ::sysconf(_SC_PAGESIZE);
     const int64_t start = offset - offset % page;
@@ -143,6 +160,7 @@ class PosixFiles : public FileServices {
     return r;
   }
   int Lock(int handle, int waitMilliseconds) override {
+    opened_ = -1;
     // An open-file-description lock: held by this descriptor, not by the
     // process, and released with it.
     struct flock lock {};
@@ -171,7 +189,14 @@ class PosixFiles : public FileServices {
                 : static_cast<int64_t>(r.rlim_cur);
     return 0;
   }
+  int HasHole(int handle, int64_t offset, int64_t length) override {
+    const off_t hole = ::lseek(handle, static_cast<off_t>(offset), SEEK_HOLE);
+    // The descriptor's position moved: nothing here reads or writes by it.
+    if (hole < 0) return errno == EINVAL || errno == ENXIO ? 1 : -errno;
+    return hole < offset + length ? 1 : 0;
+  }
   int Allocate(int handle, int64_t offset, int64_t length) override {
+    opened_ = -1;
     return Retry([&] {
              return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
            }) != 0
@@ -182,6 +207,7 @@ class PosixFiles : public FileServices {
     return Retry([&] { return ::fsync(handle); }) != 0 ? -errno : 0;
   }
   int SetModificationTime(int handle, const timespec& time) override {
+    opened_ = -1;
     const timespec times[2] = {{0, UTIME_OMIT}, time};
     return ::futimens(handle, times) != 0 ? -errno : 0;
   }
@@ -213,7 +239,9 @@ class PosixFiles : public FileServices {
     refusal = OpenRefusal{};
     Place place;
     std::vector<LinkOnTheWay> links;
-    if (const int err = guardLinks_ ? Walk(path, place, links) : FindByName(path, place); err < 0) return err;
+    int found = guardLinks_ ? FindWithoutLinks(path, place, held_) : FindByName(path, place);
+    if (found > 0) found = Walk(path, place, links);
+    if (found < 0) return found;
     if (const LinkOnTheWay* link = ForeignLink(links, place.St)) {
       Refuse(*link, refusal);
       return -EPERM;
@@ -223,10 +251,16 @@ class PosixFiles : public FileServices {
       refusal.What = OpenRefusal::Kind::NotRegular;
       return -EPERM;
     }
-    return OpenFound(place, access, guardLinks_, refusal);
+    const int handle = OpenFound(place, access, guardLinks_, refusal, openedStatus_);
+    if (handle >= 0) opened_ = handle;
+    return handle;
   }
 
   bool guardLinks_;
+  HeldDirectory held_;
+  // The handle Open gave last and what its check saw, until another call.
+  int opened_ = -1;
+  struct stat openedStatus_ {};
 };
 
 }  // namespace
@@ -239,6 +273,14 @@ FileServices& SystemFiles() {
 FileServices& SystemFilesGuardingLinks(bool guard) {
   static PosixFiles guarded(true), unguarded(false);
   return guard ? guarded : unguarded;
+}
+
+bool HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0) continue;
+    if (::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY) != fd) return false;
+  }
+  return true;
 }
 
 }  // namespace store

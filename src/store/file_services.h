@@ -63,6 +63,10 @@ class FileServices {
   // The largest file size a write may reach (RLIMIT_FSIZE); INT64_MAX when
   // there is no limit.
   virtual int FileSizeLimit(int64_t& limit) = 0;
+  // 1 when part of the range is a hole (a sparse file's bytes without disk
+  // blocks, which a write must first be given), 0 when none is, -errno.
+  // Where the filesystem cannot tell, 1: the range may need blocks.
+  virtual int HasHole(int handle, int64_t offset, int64_t length) = 0;
   // Disk blocks for the range without changing the length; -EOPNOTSUPP
   // where the filesystem cannot.
   virtual int Allocate(int handle, int64_t offset, int64_t length) = 0;
@@ -97,5 +101,12 @@ int OpenDirectoryOf(const std::string& path, std::string& name, OpenRefusal& ref
 // file there, looked at first so that a device or FIFO is not opened (-EPERM,
 // `refusal` NotRegular). The handle or -errno.
 int OpenInDirectory(int directory, const std::string& name, bool create, OpenRefusal& refusal);
+
+// For a program's start, before it opens anything: a standard descriptor
+// left closed would go to the next file opened, and output or an error
+// message into an editor file or an image. Each closed one gets /dev/null,
+// opened the other way round, so that using it fails as using a closed one
+// does. False when /dev/null cannot be had.
+bool HoldClosedStandardDescriptors();
 
 }  // namespace store

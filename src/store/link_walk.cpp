@@ -1,5 +1,11 @@
 #include "store/link_walk.h"
 
+#include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+
+#include <atomic>
 #include <cerrno>
 
 namespace store {
@@ -25,6 +31,14 @@ int OpenRoot(Descriptor& at, std::string& shown) {
   return at.Get() < 0 ? -errno : 0;
 }
 
+// A link of /proc names what it led to when its text was made (an open
+// file's link reads "... (deleted)" once the file is renamed over), so it
+// is opened through, as the kernel follows it, never read.
+bool OnProc(int fd) {
+  struct statfs fs {};
+  return ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 std::string Joined(const std::string& shown, const std::string& name) {
   if (shown.empty()) return name;
   return shown.back() == '/' ? shown + name : shown + "/" + name;
@@ -36,6 +50,56 @@ std::string Joined(const std::string& shown, const std::string& name) {
 int FindByName(const std::string& path, Place& place) {
   place.Name = path;
   return ::stat(path.c_str(), &place.St) == 0 ? 0 : -errno;
+}
+
+int FindWithoutLinks(const std::string& path, Place& place, HeldDirectory& held) {
+  // Once refused (ENOSYS: an older kernel; EPERM: a container's seccomp),
+  // not asked again.
+  static std::atomic<bool> unavailable = false;
+  if (unavailable.load(std::memory_order_relaxed)) return 1;
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return 1;
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // Only an absolute name's: a relative one's depends on the working
+  // directory, which may have changed since.
+  const bool keep = directory.front() == '/';
+  const bool reused = keep && held.Fd.Get() >= 0 && held.Name == directory;
+  if (!reused) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    // Above the standard three: a kept one stays open from name to name.
+    Descriptor reached(
+        AboveStandard(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, directory.c_str(), &how, sizeof how))));
+    if (reached.Get() < 0) {
+      const int err = -reached.Get();
+      if (err == ENOSYS || err == EPERM) unavailable.store(true, std::memory_order_relaxed);
+      // What the walk would find as well: nothing there, or no way there.
+      return err == ENOENT || err == ENOTDIR || err == EACCES || err == ENAMETOOLONG ? -err : 1;
+    }
+    if (!keep) {
+      place.Directory = std::move(reached);
+    } else {
+      held.Fd = std::move(reached);
+      held.Name = std::move(directory);
+    }
+  }
+  const int at = keep ? held.Fd.Get() : place.Directory.Get();
+  struct stat st {};
+  const bool looked = ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!looked && reused) {
+    // Not there in the directory kept, which may have been moved away since:
+    // the name is looked up afresh.
+    held.Fd.Reset();
+    return FindWithoutLinks(path, place, held);
+  }
+  if (!looked) return -errno;
+  if (S_ISLNK(st.st_mode)) return 1;
+  place.St = st;
+  if (keep) place.HeldDirectory = at;
+  place.Name = std::move(name);
+  return 0;
 }
 
 // The name followed one component at a time, each link read and noted, so
@@ -78,6 +142,24 @@ int Walk(const std::string& path, Place& place, std::vector<LinkOnTheWay>& links
       continue;
     }
     if (++followed > MaxLinks) return -ELOOP;
+    if (OnProc(next.Get())) {
+      links.push_back({Joined(shown, name), st.st_uid});
+      next.Reset(::openat(here.Get(), name.c_str(), O_PATH | O_CLOEXEC));
+      if (next.Get() < 0) return -errno;
+      if (::fstat(next.Get(), &st) != 0) return -errno;
+      shown = Joined(shown, name);
+      if (S_ISDIR(st.st_mode)) {
+        at = std::move(here);
+        here = std::move(next);
+        continue;
+      }
+      if (!todo.empty()) return -ENOTDIR;
+      place.Through = std::move(next);
+      if (reached != nullptr) return -ENOTDIR;
+      place.St = st;
+      place.Name = shown;
+      return 0;
+    }
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlinkat(next.Get(), "", target.data(), target.size());
     if (n < 0) return -errno;

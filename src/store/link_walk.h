@@ -40,10 +40,25 @@ class Descriptor {
 // What a name leads to, as looked at before it is opened: the directory
 // that holds its last name (not walked: the whole name from here) and that
 // name, and what the object is.
+// Or, where the name led through a link of /proc (an open file's), the
+// object itself as an O_PATH descriptor, opened again through /proc.
 struct Place {
   struct stat St {};
   Descriptor Directory{AT_FDCWD};
+  int HeldDirectory = -1;  // in place of Directory: one a HeldDirectory keeps
   std::string Name;
+  Descriptor Through;
+
+  int At() const { return HeldDirectory >= 0 ? HeldDirectory : Directory.Get(); }
+};
+
+// The directory of the last absolute name found without links, kept for the
+// next name in it: a list of files in one directory then costs no second
+// open of it. The descriptor is of the directory reached with no link on
+// the way, so that a link put in its place since cannot lead elsewhere.
+struct HeldDirectory {
+  std::string Name;
+  Descriptor Fd;
 };
 
 struct LinkOnTheWay {
@@ -53,6 +68,13 @@ struct LinkOnTheWay {
 
 // The name followed by the kernel.
 int FindByName(const std::string& path, Place& place);
+
+// The quick way to what Walk finds when no link is on the way: the
+// directory opened by the kernel refusing every link on the way (openat2
+// with RESOLVE_NO_SYMLINKS), the last name looked at in it. 0, -errno, or 1
+// where only the walk can tell: a link on the way or as the last name, a
+// kernel or a sandbox without openat2, a name ending in '/', '.' or '..'.
+int FindWithoutLinks(const std::string& path, Place& place, HeldDirectory& held);
 
 // The name followed one component at a time, each link read and noted, so
 // that what was looked at is what is opened: a link swapped meanwhile

@@ -35,10 +35,14 @@ Error CheckSizeLimit(const LoadedFile& file) {
   return {};
 }
 
-// Where the filesystem cannot allocate ahead, the write itself finds out.
-Error ReserveRecordBlocks(LoadedFile& file) {
-  const int allocated =
-      file.Files->Allocate(file.Handle, file.RecordPosition, static_cast<int64_t>(config::RecordSize));
+// Only bytes over a hole need new blocks; anywhere else the allocation would
+// do nothing but move the date. Where the filesystem cannot allocate ahead,
+// the write itself finds out.
+Error ReserveRecordBlocks(LoadedFile& file, bool& allocating) {
+  const auto length = static_cast<int64_t>(config::RecordSize);
+  allocating = file.Files->HasHole(file.Handle, file.RecordPosition, length) != 0;
+  if (!allocating) return {};
+  const int allocated = file.Files->Allocate(file.Handle, file.RecordPosition, length);
   if (allocated >= 0 || allocated == -EOPNOTSUPP || allocated == -ENOSYS) return {};
   if (allocated == -ENOSPC) return Refusal(Failure::NoSpace, ENOSPC, "no room on its disk for the record");
   return Refusal(Failure::NoSpace, -allocated, Words(-allocated));
@@ -113,7 +117,9 @@ Error CheckFileBeforeWrite(LoadedFile& file) {
 // found here rather than halfway through the write. The allocation moves the
 // date, whether it succeeds or not, so it is put back at once.
 Error ReserveFileBlocks(LoadedFile& file) {
-  Error reserved = ReserveRecordBlocks(file);
+  bool allocating = false;
+  Error reserved = ReserveRecordBlocks(file, allocating);
+  if (!allocating) return {};
   const int dated = file.Files->SetModificationTime(file.Handle, file.ModificationTime);
   if (reserved) return reserved;
   if (dated < 0) return DateCannotBeKept(-dated);
@@ -215,7 +221,8 @@ Error SaveToImage(LoadedFile& file, const config::ConfigRecord& record, const st
   if (Error e = CheckLoadedBytes(file, file.RecordPosition, config::RecordSize)) return e;
   // An image on a full disk with the record over a hole: the mapping would
   // fault on the first byte.
-  if (Error e = ReserveRecordBlocks(file)) return e;
+  bool allocating = false;
+  if (Error e = ReserveRecordBlocks(file, allocating)) return e;
   const WriteWindow writing(window);
   if (Error e = WriteRecord(file, record)) return e;
   // The image is the editor's memory: told of a failure, the editor must

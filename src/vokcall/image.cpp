@@ -15,12 +15,34 @@
 namespace vokcall {
 namespace {
 
+constexpr const char* NoRoom = "no room on its disk for the record";
+
 // Writes the record through the store's shared mapping, which cannot
 // lengthen the file: were the image cut short meanwhile, the write would
-// fault, and the fault comes back as an error. 0 or -errno.
-int PutRecord(const Image& image, uint32_t offset, const config::ConfigRecord& record) {
+// fault, and the fault comes back as an error. Its blocks are had first:
+// over a hole on a full disk the mapping would fault on the first byte.
+// The exit code when it cannot be put in.
+std::optional<int> PutRecord(const Image& image, uint32_t offset, const config::ConfigRecord& record) {
+  store::FileServices& files = store::SystemFiles();
+  const int room = files.Allocate(image.Fd, offset, static_cast<int64_t>(config::RecordSize));
+  if (room == -ENOSPC) return GiveUp(image, NoRoom);
+  // Where the filesystem cannot allocate ahead, the write itself finds out.
+  if (room < 0 && room != -EOPNOTSUPP && room != -ENOSYS) {
+    errno = -room;
+    return GiveUp(image, "");
+  }
   size_t written = 0;
-  return store::SystemFiles().WriteMapped(image.Fd, offset, record.Bytes.data(), config::RecordSize, written);
+  const int err = files.WriteMapped(image.Fd, offset, record.Bytes.data(), config::RecordSize, written);
+  if (err == -EFAULT) {
+    store::FileStatus now;
+    const bool shrank = files.Status(image.Fd, now) == 0 && now.Length < int64_t{offset} + int64_t{config::RecordSize};
+    return GiveUp(image, shrank ? "shrank below the record's end while it was put in" : NoRoom);
+  }
+  if (err < 0) {
+    errno = -err;
+    return GiveUp(image, "");
+  }
+  return std::nullopt;
 }
 
 // A new image under /dev/shm (or /tmp), of a name made up.
@@ -58,16 +80,23 @@ std::optional<int> OpenNamedImage(const Options& o, Image& image) {
   return std::nullopt;
 }
 
+// The name in the image's directory.
+const std::string& ImageName(const Image& image) { return image.Name.empty() ? image.Path : image.Name; }
+
 }  // namespace
+
+int NameLeadsToImage(const Image& image) {
+  struct stat named {
+  }, held{};
+  if (fstatat(image.Directory, ImageName(image).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
+  return 0;
+}
 
 // Removes the image we made, only while its name still leads to it.
 int RemoveImage(const Image& image) {
-  const std::string& name = image.Name.empty() ? image.Path : image.Name;
-  struct stat named {
-  }, held{};
-  if (fstatat(image.Directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (fstat(image.Fd, &held) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return EEXIST;
-  return unlinkat(image.Directory, name.c_str(), 0) == 0 ? 0 : errno;
+  if (const int err = NameLeadsToImage(image); err != 0) return err;
+  return unlinkat(image.Directory, ImageName(image).c_str(), 0) == 0 ? 0 : errno;
 }
 
 std::optional<config::ConfigRecord> ReadRecord(const Image& image, uint32_t offset) {
@@ -108,10 +137,7 @@ int PrepareImage(const Options& o, Image& image, config::ConfigRecord& before) {
                                std::to_string(o.Offset));
   }
   if (o.PutIn) {
-    if (const int err = PutRecord(image, o.Offset, *o.PutIn); err < 0) {
-      errno = -err;
-      return GiveUp(image, "");
-    }
+    if (const std::optional<int> end = PutRecord(image, o.Offset, *o.PutIn)) return *end;
   }
   const std::optional<config::ConfigRecord> read = ReadRecord(image, o.Offset);
   if (!read) return GiveUp(image, "cannot be read");

@@ -1,6 +1,8 @@
 // The setup's run: started in our terminal, every signal that would end us
 // passed on to it, waited for, and the terminal given back after a kill.
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -117,6 +119,20 @@ void GiveTerminalBack(const SharedTerminal& t) {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &t.Modes);
 }
 
+// The image as the setup is to open it: through the descriptor we hold,
+// passed on to it, so that a name renamed over meanwhile cannot give it
+// another file; by its name only where the system has no such links.
+std::string ImageForSetup(const Image& image) {
+  struct stat held {};
+  if (fstat(image.Fd, &held) != 0) return image.Path;
+  for (const char* links : {"/dev/fd/", "/proc/self/fd/"}) {
+    std::string name = links + std::to_string(image.Fd);
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0 && st.st_dev == held.st_dev && st.st_ino == held.st_ino) return name;
+  }
+  return image.Path;
+}
+
 }  // namespace
 
 void InstallPassOn() {
@@ -140,6 +156,7 @@ bool RunSetup(const Options& o, const Image& image, int& code) {
     if (image.Made) RemoveImage(image);
     kit::EndBySignal(sig);
   }
+  const std::string named = ImageForSetup(image);
   const SharedTerminal terminal = TerminalBeforeSetup();
   const pid_t caller = getpid();
   const pid_t child = fork();
@@ -150,7 +167,9 @@ bool RunSetup(const Options& o, const Image& image, int& code) {
     prctl(PR_SET_PDEATHSIG, SIGHUP);
     if (getppid() != caller) _exit(128 + SIGHUP);
     SignalsAsFound(mask);
-    setenv("VOK_MEMORY", image.Path.c_str(), 1);
+    // The setup opens the image we hold, whatever its name leads to by then.
+    if (named != image.Path) fcntl(image.Fd, F_SETFD, 0);
+    setenv("VOK_MEMORY", named.c_str(), 1);
     execlp(o.Setup.c_str(), o.Setup.c_str(), "XEQ*SET", o.Address.c_str(), static_cast<char*>(nullptr));
     std::fprintf(stderr, "%s: cannot start %s: %s\n", Self, Shown(o.Setup).c_str(), std::strerror(errno));
     _exit(127);

@@ -6,6 +6,7 @@
 //      on every signal that would end the caller, and wait for it;
 //   3. read the answer from its exit code (0 unchanged, 1 saved, anything
 //      else a failure) and, after 1, the record from the image.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,37 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
+// The 137 bytes of --record into o.PutIn; the exit code when they cannot be
+// had. The open does not wait: a FIFO with no writer would block it for
+// good, and holds no record (read from the start, it is at its end).
+std::optional<int> ReadRecordFile(Options& o) {
+  const int fd = open(o.Record.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Refuse(Shown(o.Record) + ": cannot read a 137-byte record (" + std::strerror(errno) + ")");
+  // A writer there, the reads wait for it as usual.
+  const int flags = fcntl(fd, F_GETFL);
+  struct stat st {};
+  const bool fifo = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+  config::ConfigRecord r;
+  size_t got = 0;
+  int err = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
+  while (err == 0 && got < config::RecordSize) {
+    const ssize_t n = read(fd, r.Bytes.data() + got, config::RecordSize - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (fifo && got == 0 && err == 0)
+    return Refuse(Shown(o.Record) + ": a FIFO with no writer holds no record (start its writer first)");
+  if (got < config::RecordSize) {
+    const std::string why = err != 0 ? std::strerror(err) : std::to_string(got) + " bytes";
+    return Refuse(Shown(o.Record) + ": cannot read a 137-byte record (" + why + ")");
+  }
+  o.PutIn = r;
+  return std::nullopt;
+}
+
 // The command line read and judged, and the record to put in read, before
 // anything is made; the exit code when it ends the run here.
 std::optional<int> ReadCommandLine(int argc, char** argv, Options& o) {
@@ -154,12 +186,7 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Options& o) {
                   " is from " + std::to_string(o.End) + " to " + std::to_string(MaxImageSize) + " bytes");
 
   if (!o.Record.empty()) {
-    config::ConfigRecord r;
-    FILE* f = std::fopen(o.Record.c_str(), "rb");
-    const bool read = f != nullptr && std::fread(r.Bytes.data(), 1, config::RecordSize, f) == config::RecordSize;
-    if (f != nullptr) std::fclose(f);
-    if (!read) return Refuse(Shown(o.Record) + ": cannot read a 137-byte record");
-    o.PutIn = r;
+    if (const std::optional<int> end = ReadRecordFile(o)) return end;
   } else if (!o.Existing) {
     o.PutIn = config::CompiledInRecord();
   }
@@ -173,11 +200,15 @@ void Report(const Options& o, Image& image, const config::ConfigRecord& before, 
   struct stat now {};
   const bool lengthKnown = fstat(image.Fd, &now) == 0;
   const int removed = image.Made && !o.Keep ? RemoveImage(image) : -1;
+  const bool elsewhere = removed != 0 && NameLeadsToImage(image) != 0;
   close(image.Fd);
 
   std::printf("setup exit code %d\n", code);
   if (removed == 0)
     std::printf("record at offset %u (0x%05X) of an image now removed\n", o.Offset, o.Offset);
+  else if (elsewhere)
+    std::printf("record at offset %u (0x%05X) of the image %s as %s, a name that no longer leads to it\n", o.Offset,
+                o.Offset, o.Existing ? "opened" : "made", Shown(image.Path).c_str());
   else
     std::printf("record at offset %u (0x%05X) of %s\n", o.Offset, o.Offset, Shown(image.Path).c_str());
   if (removed > 0) std::printf("the image could not be removed: %s\n", std::strerror(removed));
@@ -201,6 +232,7 @@ void Report(const Options& o, Image& image, const config::ConfigRecord& before, 
 
 int main(int argc, char** argv) {
   using namespace vokcall;
+  if (!store::HoldClosedStandardDescriptors()) return BadCommandLine;
   std::setlocale(LC_CTYPE, "");
   Options o;
   if (const std::optional<int> end = ReadCommandLine(argc, argv, o)) return *end;

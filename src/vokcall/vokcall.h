@@ -51,6 +51,9 @@ int Refuse(const std::string& why);
 // The image (image.cpp). 0 when the image made was removed, else the errno
 // of why not (EEXIST: its name leads elsewhere now).
 int RemoveImage(const Image& image);
+// 0 while the image's name leads to the image held, else the errno of why
+// not (EEXIST: it leads elsewhere now).
+int NameLeadsToImage(const Image& image);
 // The record as the image holds it; none when the image no longer reaches
 // its end.
 std::optional<config::ConfigRecord> ReadRecord(const Image& image, uint32_t offset);

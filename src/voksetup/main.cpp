@@ -8,9 +8,11 @@
 #include "driver/setup.h"
 #include "kit/signals.h"
 #include "kit/terminal.h"
+#include "store/file_services.h"
 #include "text/text.h"
 
 int main(int argc, char** argv) {
+  if (!store::HoldClosedStandardDescriptors()) return store::OsErrorExitCode(errno);
   std::setlocale(LC_CTYPE, "");  // only the character set matters: UTF-8 or not
   kit::InstallSignalHandlers();
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -88,6 +88,7 @@ TEST_F(SaveTest, EveryFailingStepEndsWithItsCode) {
     ASSERT_FALSE(Load(fresh.Setup, {path}).has_value());
     faulty.Fail = c.Fail;
     faulty.Error = c.Error;
+    faulty.OverAHole = c.Fail == Step::Allocate;
     fresh.Setup.WorkingRecord.At(config::field::BorderFg) ^= 1;
     std::optional<driver::ProgramEnd> end;
     try {

@@ -49,6 +49,12 @@ gone_check 4 "missing: No such file or directory" missing
 check "lower-case keyword is a file name" 4 "xeq*set Not Found " "xeq*set: No such file or directory" xeq*set 1234
 long=$(printf 'n%.0s' $(seq 100))
 check "long name cut to 79" 4 "$(printf 'n%.0s' $(seq 79)) Not Found " "$(printf 'n%.0s' $(seq 79)): No such file or directory" "$long"
+# At most 79 bytes, never inside a character of the locale's character set:
+# a two-byte UTF-8 character at bytes 79 and 80 goes whole in C.UTF-8, and
+# in the C locale, whose characters are bytes, the cut is at 79.
+a78=$(printf 'a%.0s' $(seq 78))
+LC_ALL=C.UTF-8 check "a character across byte 79, UTF-8" 4 "$a78 Not Found " "$a78: No such file or directory" "$a78"$'\xc3\xa9z.exe'
+LC_ALL=C check "a character across byte 79, C" 4 "$a78"$'\xc3 Not Found ' "$a78"$'\xc3: No such file or directory' "$a78"$'\xc3\xa9z.exe'
 check "memory mode without an image" 240 "VOK_MEMORY is not set: the editor's memory image is not known." \
   "XEQ*SET is for the editor, which names its memory image in VOK_MEMORY" 'XEQ*SET' 1234
 # --help and --version only as the whole command line; a file of that name
@@ -87,6 +93,13 @@ perl -e 'close STDIN; close STDOUT; close STDERR; exec @ARGV or die' "$VOKSETUP"
 code=$?
 [ "$code" = 243 ] && same_as_original VOK.EXE && passes=$((passes + 1)) ||
   { fails=$((fails + 1)); echo "FAIL: standard descriptors closed: code $code, $(cmp -l VOK.EXE original | wc -l) bytes changed"; }
+# Each standard descriptor closed alone: still nothing goes into the file.
+for fd in 0 1 2; do
+  perl -e 'my $fd = shift; POSIX::close($fd); exec @ARGV or die' -MPOSIX "$fd" "$VOKSETUP" VOK.EXE 2>/dev/null
+  code=$?
+  [ "$code" = 243 ] && same_as_original VOK.EXE && passes=$((passes + 1)) ||
+    { fails=$((fails + 1)); echo "FAIL: descriptor $fd closed: code $code, $(cmp -l VOK.EXE original | wc -l) bytes changed"; }
+done
 # Files that are not what they seem, through a symbolic link too.
 mkdir adir
 ln -s adir link-to-dir
@@ -118,6 +131,18 @@ if [ "$(id -u)" -eq 0 ]; then
   out=$("$VOKCALL" --setup "$VOKSETUP" --image users-dir/image 0 < /dev/null 2>&1; echo "code=$?")
   [ "$out" = "vokcall: users-dir/image: ${refused//users-link/users-dir}"$'\ncode=2' ] && [ ! -e rootdir/image ] &&
     passes=$((passes + 1)) || { fails=$((fails + 1)); echo "FAIL: root, vokcall through a user's link: $out"; }
+  # Where openat2 is refused (an older kernel, a container's seccomp), the
+  # walk does the same.
+  if command -v strace >/dev/null; then
+    for refusal in ENOSYS EPERM; do
+      out=$(strace -f -o /dev/null -e inject=openat2:error=$refusal "$VOKSETUP" "$WORK/users-dir/VOK.EXE" < /dev/null 2>&1)
+      [ "$out" = $'\n'"$WORK/users-dir/VOK.EXE Not Found "$'\n'"voksetup: $WORK/users-dir/VOK.EXE: ${refused//users-link/$WORK/users-dir}" ] &&
+        passes=$((passes + 1)) || { fails=$((fails + 1)); echo "FAIL: root, openat2 refused ($refusal): $out"; }
+      out=$(strace -f -o /dev/null -e inject=openat2:error=$refusal "$VOKSETUP" "$WORK/rootdir/VOK.EXE" < /dev/null 2>&1; echo "code=$?")
+      [[ $out == *"voksetup needs a terminal"*code=243 ]] && passes=$((passes + 1)) ||
+        { fails=$((fails + 1)); echo "FAIL: root, openat2 refused ($refusal), no link: $out"; }
+    done
+  fi
   cmp -s roots original && cmp -s rootdir/VOK.EXE original && passes=$((passes + 1)) ||
     { fails=$((fails + 1)); echo "FAIL: root's files written through a user's link"; }
 fi
@@ -189,17 +214,75 @@ holds "a removed image: gone" [ ! -e gone ]
 holds "a removed image: not named" like "$out" "*image now removed*"
 holds "a removed image: its name not shown" [ "$(grep -c gone <<< "$out")" = 0 ]
 
-# The image's descriptor is not the setup's: it opens the image itself.
+# The setup is given the image vokcall holds, as a descriptor that
+# VOK_MEMORY names, and no other descriptor of vokcall's.
 cat > fds.sh << 'EOF'
 #!/bin/sh
 ls -l /proc/$$/fd > fds
+echo "$VOK_MEMORY" > memory
 EOF
 chmod +x fds.sh
-"$VOKCALL" --setup ./fds.sh --image seen 4096 > /dev/null 2>&1 < /dev/null
-holds "the setup does not inherit the image" [ -s fds -a "$(grep -c seen fds)" = 0 ]
-rm fds
-"$VOKCALL" --setup ./fds.sh 4096 > /dev/null 2>&1 < /dev/null
-holds "nor the one made by default" [ -s fds -a "$(grep -c vok-memory fds)" = 0 ]
+for image in seen ''; do
+  "$VOKCALL" --setup ./fds.sh ${image:+--image "$image"} 4096 > /dev/null 2>&1 < /dev/null
+  pattern=${image:-vok-memory}
+  fd=$(sed -n 's|^/dev/fd/\([0-9]*\)$|\1|p' memory)
+  holds "the setup inherits the image ${image:-made by default}, named by its descriptor" \
+    [ -n "$fd" -a "$(grep -c "$pattern" fds)" = 1 -a "$(grep -c " $fd -> .*$pattern" fds)" = 1 ]
+  holds "and not the image's directory" [ "$(grep -c " -> $PWD\$" fds)" = 0 ]
+  rm -f fds memory
+done
+
+# A file renamed over the image's name after vokcall opened it (here by a
+# stand-in that then starts the setup) is not what the setup opens: the
+# image held has no record at 4096, the other file has one and is left
+# alone; the report says the name leads elsewhere now. As root, and as a
+# user where root can run one.
+mkdir anyone && chmod 0777 anyone
+"$MKEDITOR" anyone/VOK.EXE
+tail -c 250 anyone/VOK.EXE | head -c 137 > anyone/record
+printf '#!/bin/sh\nmv over.img g.img\nexec "%s" "$@"\n' "$VOKSETUP" > anyone/swap.sh
+chmod 0755 anyone/swap.sh
+users=root
+[ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && users="root nobody"
+for user in $users; do
+  as=()
+  [ "$user" = nobody ] && as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  (cd anyone && head -c 8192 /dev/zero > g.img && (head -c 4096 /dev/zero; cat record; head -c 3959 /dev/zero) > over.img &&
+    cp over.img over.orig && chmod 0666 g.img over.img)
+  out=$(cd anyone && "${as[@]}" "$VOKCALL" --setup ./swap.sh --existing --image g.img 4096 < /dev/null 2> err)
+  code=$?
+  holds "renamed over, as $user: the setup opened the image held ($code, $(cat anyone/err))" \
+    like "$code $(cat anyone/err)" "2 voksetup: /dev/fd/*: no configuration record at 4096"
+  holds "renamed over, as $user: the other file untouched" cmp -s anyone/g.img anyone/over.orig
+  holds "renamed over, as $user: the report says so" like "$out" "*opened as g.img, a name that no longer leads to it*"
+done
+
+# Started with a standard descriptor closed, vokcall's image does not take
+# its place: neither the report, nor an error of vokcall's, nor of the
+# setup's start lands in it.
+printf '#!/bin/sh\nreadlink -f "$VOK_MEMORY" > "%s/setup-saw"\n' "$PWD" > name.sh
+chmod +x name.sh
+closed() {  # closed FD ARGS...: vokcall with descriptor FD closed, its output in out
+  local fd=$1
+  shift
+  out=$(perl -MPOSIX -e 'my $fd = shift; POSIX::close($fd); exec @ARGV or die' -- "$fd" "$VOKCALL" "$@" 2>/dev/null)
+}
+closed -1 --setup ./name.sh --keep 0
+reference=$(cat setup-saw)
+for fd in 0 1 2; do
+  rm -f setup-saw
+  closed "$fd" --setup ./name.sh --keep 0
+  holds "descriptor $fd closed: the image as made" cmp -s "$(cat setup-saw)" "$reference"
+  rm -f "$(cat setup-saw)"
+done
+closed 2 --setup /nonexistent/voksetup --keep 0
+image=$(sed -n 's/^record at offset 0 (0x00000) of //p' <<< "$out")
+holds "descriptor 2 closed, no setup: record unchanged ($out)" like "$out" "setup exit code 127*record unchanged"
+holds "descriptor 2 closed, no setup: the image as made" cmp -s "$image" "$reference"
+rm -f "$image" "$reference"
+printf 'hello\n' > six.txt
+closed 2 --existing --image six.txt 0
+holds "descriptor 2 closed, an unusable image: untouched" [ "$(cat six.txt)" = hello ]
 
 # The setup starts with the signals as vokcall found them: one found ignored
 # (as under nohup) stays so, the others are at their defaults.
@@ -245,6 +328,32 @@ cp image image.now
 call --existing --image image --size 9000 4096
 holds "--existing with --size: refused" [ "$code" = 2 ]
 holds "--existing with --size: untouched" cmp -s image image.now
+
+# On a full disk an image's record has no room: said so, with vokcall's code
+# for an image it cannot make, and the image removed; also where the
+# filesystem cannot allocate ahead and the mapped write faults instead.
+if [ "$(id -u)" -eq 0 ] && mkdir full && mount -t tmpfs -o size=64k tmpfs full 2>/dev/null; then
+  trap 'umount "$WORK/vokcall/full"; rm -rf "$WORK"' EXIT
+  head -c 1M /dev/zero > full/filler 2>/dev/null
+  call --image full/img 4096
+  holds "a full disk: no room ($code $err)" [ "$code $err" = "2 vokcall: full/img: no room on its disk for the record" ]
+  holds "a full disk: the image removed" [ ! -e full/img ]
+  if command -v strace >/dev/null; then
+    out=$(strace -f -o /dev/null -e inject=fallocate:error=EOPNOTSUPP "$VOKCALL" --image full/img 4096 2>&1 < /dev/null)
+    holds "a full disk, no allocation ahead: no room ($out)" [ "$out" = "vokcall: full/img: no room on its disk for the record" ]
+    holds "a full disk, no allocation ahead: the image removed" [ ! -e full/img ]
+  fi
+fi
+
+# --record from a FIFO with no writer is no record, said at once; from a
+# pipe, through /dev/stdin, it is read as it comes.
+out=$(timeout 10 "$VOKCALL" --setup "$VOKSETUP" --image fromfifo --record fifo 4096 2>&1 < /dev/null)
+code=$?
+holds "--record, a FIFO with no writer: refused at once ($code $out)" \
+  [ "$code $out" = "2 vokcall: fifo: a FIFO with no writer holds no record (start its writer first)" ]
+holds "--record, a FIFO with no writer: no image" [ ! -e fromfifo ]
+out=$( (sleep 0.3; cat record) | "$VOKCALL" --setup "$VOKSETUP" --record /dev/stdin 4096 2>/dev/null)
+holds "--record /dev/stdin from a pipe: read ($?)" like "$out" "*setup exit code 243*record unchanged"
 
 # A setup that died by a signal: its status as 128 + N, the image removed.
 cat > killed.sh << 'EOF'

@@ -62,6 +62,16 @@ class OpenWatch {
   int fd_;
 };
 
+// The handle an open gave is of the file `expected` describes; closed.
+void ExpectOpenOf(int handle, const struct stat& expected) {
+  ASSERT_GE(handle, 0) << strerror(-handle);
+  struct stat got {};
+  fstat(handle, &got);
+  close(handle);
+  EXPECT_EQ(got.st_ino, expected.st_ino);
+  EXPECT_EQ(got.st_dev, expected.st_dev);
+}
+
 struct Loader {
   const char* Name;
   std::function<store::Error(const std::string&, store::LoadedFile&, store::FileServices&)> Load;
@@ -179,12 +189,7 @@ TEST(Open, TheGuardedWalkResolvesNamesAsTheKernelDoes) {
         EXPECT_EQ(-handle, kernelError != 0 ? kernelError : EISDIR);
         continue;
       }
-      ASSERT_GE(handle, 0) << strerror(-handle);
-      struct stat got {};
-      fstat(handle, &got);
-      close(handle);
-      EXPECT_EQ(got.st_ino, expected.st_ino);
-      EXPECT_EQ(got.st_dev, expected.st_dev);
+      ExpectOpenOf(handle, expected);
     }
   }
   ASSERT_EQ(chdir(cwd), 0);
@@ -257,6 +262,34 @@ TEST(Open, AsRootAnotherUsersLinkOnTheWayIsRefused) {
   }
 }
 
+// Opens 3000 times while another thread swaps links or directories on the
+// way: root's file is never reached, some opens succeed and some are
+// refused for a user's link.
+void ExpectNeverReached(const std::function<void()>& swap, const std::function<int(store::OpenRefusal&)>& open,
+                        const struct stat& root) {
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    while (!stop) swap();
+  });
+  int opened = 0, refused = 0, wrong = 0;
+  for (int i = 0; i < 3000; ++i) {
+    store::OpenRefusal refusal;
+    const int fd = open(refusal);
+    refused += refusal.What == store::OpenRefusal::Kind::ForeignLink;
+    if (fd < 0) continue;
+    ++opened;
+    struct stat st {};
+    fstat(fd, &st);
+    wrong += st.st_ino == root.st_ino && st.st_dev == root.st_dev;
+    close(fd);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+}
+
 // The link is looked at and the file opened in one walk: swapping the link
 // between the two cannot lead root to the file the link was not allowed to.
 TEST(Open, ALinkSwappedDuringTheOpenCannotLeadElsewhere) {
@@ -274,34 +307,97 @@ TEST(Open, ALinkSwappedDuringTheOpenCannotLeadElsewhere) {
     ASSERT_EQ(symlink(target.c_str(), dir.File(version).c_str()), 0);
     ASSERT_EQ(lchown(dir.File(version).c_str(), User, User), 0);
   }
-  std::atomic<bool> stop = false;
-  std::thread swapper([&] {
-    for (int i = 0; !stop; ++i) {
-      const std::string spare = dir.File(i % 2 ? "spare-user" : "spare-root");
-      unlink(spare.c_str());
-      if (link(dir.File(i % 2 ? "to-user" : "to-root").c_str(), spare.c_str()) == 0)
-        rename(spare.c_str(), name.c_str());
+  int i = 0;
+  ExpectNeverReached(
+      [&] {
+        const std::string spare = dir.File(++i % 2 ? "spare-user" : "spare-root");
+        unlink(spare.c_str());
+        if (link(dir.File(i % 2 ? "to-user" : "to-root").c_str(), spare.c_str()) == 0)
+          rename(spare.c_str(), name.c_str());
+      },
+      [&](store::OpenRefusal& refusal) {
+        return store::SystemFilesGuardingLinks(true).Open(name, store::Access::Read, refusal);
+      },
+      root);
+}
+
+// The same with a directory on the way swapped, between a user's own
+// directory and that user's link to root's, while one process opens name
+// after name in it (the directory reached first may be kept for the next).
+TEST(Open, ADirectorySwappedDuringTheRunCannotLeadElsewhere) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of other owners can only be made as root";
+  constexpr uid_t User = 1000;
+  ScratchDir dir;
+  const std::string users = dir.File("users"), roots = dir.File("roots"), spare = dir.File("spare");
+  const std::string name = dir.File("name");
+  ASSERT_EQ(mkdir(users.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(roots.c_str(), 0755), 0);
+  ASSERT_TRUE(testdata::WriteFile(users + "/VOK.EXE", EditorBytes()));
+  ASSERT_EQ(chown((users + "/VOK.EXE").c_str(), User, User), 0);
+  ASSERT_EQ(chown(users.c_str(), User, User), 0);
+  ASSERT_TRUE(testdata::WriteFile(roots + "/VOK.EXE", EditorBytes()));
+  struct stat root {};
+  ASSERT_EQ(stat((roots + "/VOK.EXE").c_str(), &root), 0);
+  ASSERT_EQ(rename(users.c_str(), name.c_str()), 0);
+  ASSERT_EQ(symlink(roots.c_str(), spare.c_str()), 0);
+  ASSERT_EQ(lchown(spare.c_str(), User, User), 0);
+  // A name elsewhere in between, so that each open reaches the directory
+  // afresh.
+  const std::string elsewhere = dir.File("elsewhere.EXE");
+  ASSERT_TRUE(testdata::WriteFile(elsewhere, EditorBytes()));
+  ExpectNeverReached([&] { renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE); },
+                     [&](store::OpenRefusal& refusal) {
+                       store::FileServices& files = store::SystemFilesGuardingLinks(true);
+                       close(files.Open(elsewhere, store::Access::Read, refusal));
+                       return files.Open(name + "/VOK.EXE", store::Access::Read, refusal);
+                     },
+                     root);
+}
+
+// A directory kept from one name to the next, moved away meanwhile, does
+// not hide a name that is now where it was.
+TEST(Open, ADirectoryMovedAwayIsLookedUpAfresh) {
+  ScratchDir dir;
+  const std::string d = dir.File("d");
+  ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+  ASSERT_TRUE(testdata::WriteFile(d + "/a.EXE", EditorBytes()));
+  store::FileServices& files = store::SystemFilesGuardingLinks(true);
+  store::OpenRefusal refusal;
+  const int first = files.Open(d + "/a.EXE", store::Access::Read, refusal);
+  ASSERT_GE(first, 0) << strerror(-first);
+  close(first);
+  ASSERT_EQ(rename(d.c_str(), dir.File("old").c_str()), 0);
+  ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+  ASSERT_TRUE(testdata::WriteFile(d + "/b.EXE", EditorBytes()));
+  struct stat expected {};
+  ASSERT_EQ(stat((d + "/b.EXE").c_str(), &expected), 0);
+  ExpectOpenOf(files.Open(d + "/b.EXE", store::Access::Read, refusal), expected);
+}
+
+// An open file's link in /proc (as a caller passes a descriptor on with
+// VOK_MEMORY=/dev/fd/N) leads to that file even once another is renamed over
+// its name, whose text then reads "... (deleted)": root's walk opens it
+// through, as the kernel does, rather than read its text.
+TEST(Open, AnOpenFilesLinkInProcLeadsToThatFile) {
+  ScratchDir dir;
+  const std::string image = dir.File("image"), other = dir.File("other");
+  ASSERT_TRUE(testdata::WriteFile(image, EditorBytes()));
+  ASSERT_TRUE(testdata::WriteFile(other, EditorBytes()));
+  const int held = open(image.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct stat expected {};
+  ASSERT_EQ(fstat(held, &expected), 0);
+  ASSERT_EQ(rename(other.c_str(), image.c_str()), 0);
+  for (const bool guard : {false, true}) {
+    for (const std::string links : {"/dev/fd/", "/proc/self/fd/"}) {
+      const std::string name = links + std::to_string(held);
+      SCOPED_TRACE(name + (guard ? ", guarded" : ""));
+      store::OpenRefusal refusal;
+      const int fd = store::SystemFilesGuardingLinks(guard).Open(name, store::Access::ReadWrite, refusal);
+      ExpectOpenOf(fd, expected);
     }
-  });
-  int opened = 0, refused = 0, wrong = 0;
-  for (int i = 0; i < 3000; ++i) {
-    store::OpenRefusal refusal;
-    const int fd = store::SystemFilesGuardingLinks(true).Open(name, store::Access::Read, refusal);
-    if (fd < 0) {
-      refused += refusal.What == store::OpenRefusal::Kind::ForeignLink;
-      continue;
-    }
-    ++opened;
-    struct stat st {};
-    fstat(fd, &st);
-    wrong += st.st_ino == root.st_ino;
-    close(fd);
   }
-  stop = true;
-  swapper.join();
-  EXPECT_EQ(wrong, 0);
-  EXPECT_GT(opened, 0);
-  EXPECT_GT(refused, 0);
+  close(held);
 }
 
 config::ConfigRecord Changed(config::ConfigRecord r) {

@@ -239,6 +239,7 @@ TEST(CheckedSave, RefusalsWriteNothingAndMoveNoDate) {
     const auto before = Snapshot(s.Dir);
     files.Fail = c.Fault;
     files.Error = c.FaultError;
+    files.OverAHole = c.Fault == Step::Allocate;
     const auto record = Changed(file.Record(), 14);
     if (c.Limit > 0) {
       EXPECT_EQ(SaveUnderLimit(file, record, c.Limit), c.Expected);
@@ -303,13 +304,41 @@ TEST_F(SaveTest, WritesOnlyTheRecordAndKeepsBothDates) {
   ASSERT_EQ(files.Writes.size(), 1u);
   EXPECT_EQ(files.Writes[0], std::make_pair(RecordAt, config::RecordSize));
   // Every check before the one write; the date on the same descriptor right
-  // after the write, so that the flush stores it too; no second opening.
+  // after the write, so that the flush stores it too; no second opening. The
+  // record's bytes have their blocks: no allocation, which would move the
+  // date before the write.
   EXPECT_EQ(files.Calls,
-            (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "window", "allocate",
-                                      "settime", "write", "settime", "flush", "end of window", "unlock", "close"}));
+            (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "window", "hole",
+                                      "write", "settime", "flush", "end of window", "unlock", "close"}));
   EXPECT_EQ(file.Record(), record);
   EXPECT_FALSE(file.Differs(record));
   EXPECT_LT(file.Handle, 0);
+}
+
+// A record over a hole gets its blocks before the write, and the date the
+// allocation moved is put back at once.
+TEST_F(SaveTest, OnlyARecordOverAHoleIsAllocated) {
+  files.OverAHole = true;
+  const auto record = Changed(file.Record(), 9);
+  ASSERT_FALSE(store::Save(file, record));
+  EXPECT_EQ(files.Calls,
+            (std::vector<std::string>{"lock", "statname", "status", "read", "limit", "settime", "hole", "allocate",
+                                      "settime", "write", "settime", "flush", "unlock", "close"}));
+  EXPECT_EQ(testdata::ReadFile(path), WithRecord(record));
+  EXPECT_EQ(ModifiedNanoseconds(path), 987654321);
+
+  // What the filesystem says: a hole anywhere in the range counts.
+  const std::string sparse = dir.File("sparse");
+  const int fd = open(sparse.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 65536), 0);
+  ASSERT_EQ(pwrite(fd, original.data(), 4096, 0), 4096);
+  ASSERT_EQ(pwrite(fd, original.data(), 4096, 4096), 4096);
+  store::FileServices& real = store::SystemFiles();
+  EXPECT_EQ(real.HasHole(fd, 4000, 137), 0);
+  EXPECT_EQ(real.HasHole(fd, 8100, 137), 1);
+  EXPECT_EQ(real.HasHole(fd, 20000, 137), 1);
+  close(fd);
 }
 
 // Inode numbers are only unique within one filesystem: a link retargeted to
@@ -377,6 +406,7 @@ TEST_F(SaveTest, StepsAFilesystemMayLackDoNotStopTheSave) {
     store::LoadedFile fresh;
     LoadAfresh(faulty, fresh, c.Fault);
     faulty.Error = c.Error;
+    faulty.OverAHole = c.Fault == Step::Allocate;
     const auto record = Changed(fresh.Record(), 9);
     EXPECT_FALSE(store::Save(fresh, record));
     EXPECT_EQ(testdata::ReadFile(path), WithRecord(record));
@@ -420,7 +450,7 @@ TEST(MemoryImageSave, WritesInPlaceAndNeverGrows) {
   record.CopyTo(&expected[0x1000 - config::RecordSize]);
   EXPECT_EQ(testdata::ReadFile(image), expected);
   // Checked under the lock before, and its length looked at again after.
-  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "status", "read", "allocate", "window", "write", "flush",
+  EXPECT_EQ(files.Calls, (std::vector<std::string>{"lock", "status", "read", "hole", "window", "write", "flush",
                                                    "status", "end of window", "unlock", "close"}));
 }
 

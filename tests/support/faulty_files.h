@@ -36,6 +36,7 @@ class FaultyFiles : public store::FileServices {
   int Error = EIO;
   int64_t SizeLimit = -1;            // what FileSizeLimit reports; -1: the real one
   bool NameOnAnotherDevice = false;  // the name leads to the same inode number on another filesystem
+  bool OverAHole = false;            // the record's bytes are said to lie over a hole
   std::vector<std::string> Calls;
   std::vector<std::pair<int64_t, size_t>> Writes;  // offset, count asked
   std::function<void()> BeforeWrite;               // runs at each write, before any byte goes out
@@ -85,6 +86,10 @@ class FaultyFiles : public store::FileServices {
     if (SizeLimit < 0) return real().FileSizeLimit(limit);
     limit = SizeLimit;
     return 0;
+  }
+  int HasHole(int h, int64_t offset, int64_t length) override {
+    Calls.push_back("hole");
+    return OverAHole ? 1 : real().HasHole(h, offset, length);
   }
   int Allocate(int h, int64_t offset, int64_t length) override {
     Calls.push_back("allocate");
