@@ -175,13 +175,14 @@ int RunFactory(Options& o, Context& c) {
 
 extern const Command SetCommand{
     "set", "Change the named settings and save:\nset FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...", DeclareSet,
-    RunSet, false};
+    RunSet, Role::Changes};
 extern const Command ResetCommand{
     "reset", "Put the named settings back to their factory values:\nreset FILE KEY..., reset KEY... -- FILE...",
-    DeclareReset, RunReset, false};
-extern const Command ApplyCommand{"apply", "Apply a settings file to each FILE", DeclareApply, RunApply, false};
-extern const Command CopyCommand{"copy", "Copy the 32 settings of FROM onto each TO", DeclareCopy, RunCopy, false};
+    DeclareReset, RunReset, Role::Changes};
+extern const Command ApplyCommand{"apply", "Apply a settings file to each FILE", DeclareApply, RunApply, Role::Changes};
+extern const Command CopyCommand{"copy", "Copy the 32 settings of FROM onto each TO", DeclareCopy, RunCopy,
+                                 Role::Changes};
 extern const Command FactoryCommand{"factory", "Put the factory settings back, as the menu's restore does",
-                                    DeclareFactory, RunFactory, false};
+                                    DeclareFactory, RunFactory, Role::Changes};
 
 }  // namespace vokconf

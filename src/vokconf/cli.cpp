@@ -78,6 +78,8 @@ std::string OptionFault(const CLI::App& sub, const std::vector<std::string>& wor
     if (w == "--") break;
     if (w.size() < 2 || w[0] != '-') continue;
     const std::string name = w.substr(0, w.find('='));
+    if (sub.get_name() == "compare" && (name == "-n" || name == "--dry-run" || name == "--exit-changed"))
+      return name + " is no option of compare, which writes nothing and exits 1 when a file would change";
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       std::vector<std::string_view> candidates(names.begin(), names.end());
       return "unknown option '" + w + "' for " + sub.get_name() + DidYouMean(name, candidates);
@@ -146,10 +148,11 @@ void DeclareProgram(CLI::App& app, Options& o) {
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer(
-      "Exit: 0 done, 1 diff different, check found odd bytes or edit's editor failed,\n"
-      "2 no record, 3 save refused or failed, 4 cannot be opened, 10 changed (with\n"
-      "--exit-changed), 64 bad command line, 65 bad settings file, 74 output failed,\n"
-      "141 reader gone, 128 + N edit ended by signal N. See vokconf(1).");
+      "Exit: 0 done, 1 diff or compare found a difference, check found odd bytes or\n"
+      "edit's editor failed, 2 no record, 3 save refused or failed, 4 cannot be\n"
+      "opened, 10 changed (with --exit-changed), 64 bad command line, 65 bad\n"
+      "settings file, 74 output failed, 141 reader gone, 128 + N edit ended by\n"
+      "signal N. See vokconf(1).");
   // No flag takes a value: "--dry-run=no" would make a dry run write.
   app.option_defaults()->disable_flag_override();
   for (const Command& c : Commands()) c.Declare(*app.add_subcommand(c.Name, c.Summary), o);

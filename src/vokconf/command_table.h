@@ -40,6 +40,10 @@ struct Context {
   bool Odd = false;                      // diff: different; check: odd bytes
 };
 
+// What a command does to the files it names. One that does not change them
+// stops quietly once its reader is gone.
+enum class Role { Reads, Compares, Changes };
+
 struct Command {
   const char* Name;
   const char* Summary;
@@ -47,7 +51,7 @@ struct Command {
   // 0 to end as the files went (the report's code, --exit-changed, odd);
   // any other code ends the run at once with it.
   int (*Run)(Options& o, Context& c);
-  bool OnlyReads;  // a reader gone stops it quietly
+  Role Does;
 };
 
 // The table, in the order --help lists it.
@@ -64,5 +68,6 @@ void ChangeFlags(CLI::App& sub, Options& o);
 extern const Command ShowCommand, CheckCommand, GetCommand, KeysCommand, DiffCommand;
 extern const Command SetCommand, ResetCommand, ApplyCommand, CopyCommand, FactoryCommand;
 extern const Command EditCommand;
+extern const Command CompareCommand;
 
 }  // namespace vokconf

@@ -17,9 +17,9 @@
 namespace vokconf {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> table = {ShowCommand, SetCommand,     ApplyCommand, CopyCommand,
-                                             DiffCommand, FactoryCommand, CheckCommand, GetCommand,
-                                             KeysCommand, ResetCommand,   EditCommand};
+  static const std::vector<Command> table = {ShowCommand, SetCommand,     ApplyCommand,   CopyCommand,
+                                             DiffCommand, CompareCommand, FactoryCommand, CheckCommand,
+                                             GetCommand,  KeysCommand,    ResetCommand,   EditCommand};
   return table;
 }
 
@@ -61,7 +61,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   if (empty(o.Files) || empty(o.Targets)) return UsageFault(io, "an empty file name", helpFor);
   if (o.ManyFiles && o.Targets.empty()) return UsageFault(io, "no file after '--'", helpFor);
 
-  Report report(io, o.Json, command->OnlyReads);
+  Report report(io, o.Json, command->Does != Role::Changes);
   Context c{io, report, args};
   if (const int code = command->Run(o, c)) return code;
 

@@ -72,6 +72,6 @@ int RunEdit(Options& o, Context& c) {
 }  // namespace
 
 extern const Command EditCommand{"edit", "Edit the settings in $VISUAL or $EDITOR and save the changes", DeclareEdit,
-                                 RunEdit, false};
+                                 RunEdit, Role::Changes};
 
 }  // namespace vokconf

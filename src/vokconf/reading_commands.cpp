@@ -176,13 +176,14 @@ int RunDiff(Options& o, Context& c) {
 }  // namespace
 
 extern const Command ShowCommand{"show", "Print the settings as TOML (or one JSON line per file)", DeclareShow, RunShow,
-                                 true};
+                                 Role::Reads};
 extern const Command CheckCommand{"check", "Find the record and name every odd byte in it", DeclareCheck, RunCheck,
-                                  true};
+                                  Role::Reads};
 extern const Command GetCommand{"get", "Print the values of the named settings, one a line:\nget [FILE] KEY...",
-                                DeclareGet, RunGet, true};
+                                DeclareGet, RunGet, Role::Reads};
 extern const Command KeysCommand{"keys", "List every setting's name and the values it takes", DeclareKeys, RunKeys,
-                                 true};
-extern const Command DiffCommand{"diff", "Print the settings that differ between A and B", DeclareDiff, RunDiff, true};
+                                 Role::Reads};
+extern const Command DiffCommand{"diff", "Print the settings that differ between A and B", DeclareDiff, RunDiff,
+                                 Role::Reads};
 
 }  // namespace vokconf

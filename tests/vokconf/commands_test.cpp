@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -709,6 +711,51 @@ TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
   EXPECT_EQ(r.Out, "{\"from\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
 }
 
+// compare is apply's check: the same lines, the exit of diff, nothing
+// written and no date or change time moved.
+TEST_F(VokconfTest, CompareSaysWhatApplyWouldChangeAndWritesNothing) {
+  const std::string a = Editor("A.EXE"), held = Editor("HELD.EXE"), none = dir.File("NONE.EXE");
+  const std::string settings = Text("s.toml", "alpha-filter = true\ntext.foreground = 200\n");
+  ASSERT_EQ(Run({"apply", settings, held}).Code, 0);
+  const auto bytes = testdata::ReadFile(a);
+  const timespec changeTime = ChangeTime(a);
+
+  Result r = Run({"compare", settings, held});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  r = Run({"compare", settings, held, a});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, a + ": text.foreground \"Green\" -> 200, alpha-filter false -> true\n");
+  EXPECT_EQ(Run({"compare", "-", a}, "alpha-filter = true\n").Code, 1);
+  r = Run({"compare", settings, a, none});
+  EXPECT_EQ(r.Code, 4) << "a failing file's code comes before 1";
+  EXPECT_EQ(r.Err, "vokconf: " + none + ": No such file or directory\n");
+  const Result json = Run({"compare", "--json", settings, a, held});
+  EXPECT_EQ(json.Code, 1);
+  EXPECT_EQ(testdata::ReadFile(a), bytes);
+  EXPECT_TRUE(Same(ChangeTime(a), changeTime));
+  // Another program's lock, which a save waits for, is no reason to wait.
+  const int locked = open(a.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(locked, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(Run({"compare", settings, a}).Code, 1);
+  close(locked);
+
+  EXPECT_EQ(json.Out, Run({"apply", "--json", settings, a, held}).Out) << "the real run's lines";
+  EXPECT_EQ(Run({"compare", settings, a}).Code, 0) << "applied now";
+
+  for (const char* option : {"-n", "--dry-run", "--exit-changed"}) {
+    r = Run({"compare", option, settings, a});
+    EXPECT_EQ(r.Code, 64) << option;
+    EXPECT_NE(r.Err.find("writes nothing"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(Run({"compare", settings}).Code, 64) << "no file";
+  EXPECT_EQ(Run({"compare", "", a}).Code, 64);
+  EXPECT_EQ(Run({"compare", Text("bad.toml", "alpha-filter = maybe\n"), a}).Code, 65);
+}
+
 struct ExitCase {
   const char* Name;
   std::vector<std::string> Args;  // FILE stands for a file that changes, HELD for one that does not
@@ -806,7 +853,9 @@ TEST_F(VokconfTest, AReaderGoneStopsAReadingCommandAtOnceButNotAChangingOne) {
   bool (*full)() = [] { return false; };
   int tries = 0;
   std::string err;
-  for (const auto& command : std::vector<std::vector<std::string>>{{"show", "--json"}, {"check"}}) {
+  const std::string settings = Text("s.toml", "alpha-filter = true\n");
+  for (const auto& command :
+       std::vector<std::vector<std::string>>{{"show", "--json"}, {"check"}, {"compare", "--json", settings}}) {
     EXPECT_EQ(run(command, gone, tries, err), 141) << command[0];
     EXPECT_EQ(tries, 1) << "nothing read after the first line failed";
     EXPECT_EQ(err, "");

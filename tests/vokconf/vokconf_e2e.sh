@@ -180,11 +180,20 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   cp ORIGINAL.EXE READONLY.EXE
   chmod 444 READONLY.EXE
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" "$@" >/dev/null 2>&1; }
-  for args in "show READONLY.EXE" "check READONLY.EXE" "diff READONLY.EXE ORIGINAL.EXE"; do
+  "$VOKCONF" show ORIGINAL.EXE >held.toml
+  for args in "show READONLY.EXE" "check READONLY.EXE" "diff READONLY.EXE ORIGINAL.EXE" \
+    "compare held.toml READONLY.EXE"; do
     # shellcheck disable=SC2086 # the command and its files
     as_nobody $args
     expect "$args by another user" [ $? -eq 0 ]
   done
+  # A check that only reads: what apply would change, never 4 for want of
+  # write access.
+  printf 'alpha-filter = true\n' >on.toml
+  line=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" compare --json on.toml READONLY.EXE)
+  expect "compare by another user: 1 and what apply would change ($line)" [ $? -eq 1 ] &&
+    [[ $line == '{"file":"READONLY.EXE","changed":true,"changes":[{"key":"alpha-filter","old":false,"new":true}]}' ]] &&
+    ok || bad "compare --json by another user"
   as_nobody set READONLY.EXE alpha-filter=on
   expect "set by another user: 4" [ $? -eq 4 ] && cmp -s READONLY.EXE ORIGINAL.EXE && ok || bad "READONLY.EXE written"
   # A dry run opens the file only to read it, yet refuses as the real run
@@ -280,7 +289,7 @@ fi
 complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
   bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
 }
-expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff factory check edit --help --version " ]
+expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff compare factory check edit --help --version " ]
 expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
 offered=$(complete_words "vokconf set VOK.EXE text.foreground=Li" | tr '\n' ' ')
 expect "completes colours ($offered)" [ "$offered" = "Light-Gray Light-Blue Light-Green Light-Cyan Light-Red Light-Magenta " ]
@@ -312,6 +321,7 @@ vokconf reset --all ORIG;ORIGINAL.EXE|
 vokconf reset --;--dry-run|--json|--exit-changed|--all|--help|
 vokconf show --f;--factory|
 vokconf keys --;--json|--help|
+vokconf compare --;--json|--help|
 END
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
