@@ -26,6 +26,10 @@ struct Options {
   // named but empty is no default.
   const CLI::Option* OneOption = nullptr;
   bool OneGiven = false;
+  // --files-from and --files0-from: the list's name, each time given; the
+  // files then come from it (Listed) into Files.
+  std::vector<std::string> FilesFrom, Files0From;
+  bool Listed = false;
   // "set KEY=VALUE... -- FILE..." and "reset KEY... -- FILE...": the files.
   bool ManyFiles = false;
   std::vector<std::string> Targets;
@@ -52,6 +56,7 @@ struct Command {
   // any other code ends the run at once with it.
   int (*Run)(Options& o, Context& c);
   Role Does;
+  bool ReadsSettings;  // its first word is a settings text, "-" standard input
 };
 
 // The table, in the order --help lists it.
@@ -63,6 +68,8 @@ int UsageFault(Streams io, const std::string& message, const std::string& comman
 // One declaration for each family's options.
 void JsonFlag(CLI::App& sub, Options& o);
 void ChangeFlags(CLI::App& sub, Options& o);
+// --files-from and --files0-from, for a command that takes many files.
+void ListOptions(CLI::App& sub, Options& o);
 
 // The commands, each defined in its family's file.
 extern const Command ShowCommand, CheckCommand, GetCommand, KeysCommand, DiffCommand;

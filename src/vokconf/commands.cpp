@@ -11,6 +11,7 @@
 #include "cli.h"
 #include "command_table.h"
 #include "command_words.h"
+#include "file_lists.h"
 #include "suggest.h"
 #include "text/text.h"
 
@@ -50,6 +51,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   DeclareProgram(app, o);
   const Command* command = nullptr;
   if (const auto end = ParseCommandLine(app, args, o, io, command)) return *end;
+  if (const auto end = TakeFileList(o, *command, io)) return *end;
 
   // An empty name (a script's unset variable) is a fault of the command
   // line, found before any file is touched; each command looks at its own

@@ -11,6 +11,7 @@ namespace {
 
 void DeclareCompare(CLI::App& sub, Options& o) {
   JsonFlag(sub, o);
+  ListOptions(sub, o);
   sub.add_option("SETTINGS", o.One, "Settings file, TOML or JSON; - for standard input")->required();
   sub.add_option("FILE", o.Files, "Editor files, only read")->required();
 }
@@ -26,7 +27,8 @@ int RunCompare(Options& o, Context& c) {
 
 }  // namespace
 
-extern const Command CompareCommand{"compare", "Say what apply would change in each FILE; write nothing",
-                                    DeclareCompare, RunCompare, Role::Compares};
+extern const Command CompareCommand{"compare",      "Say what apply would change in each FILE; write nothing",
+                                    DeclareCompare, RunCompare,
+                                    Role::Compares, true};
 
 }  // namespace vokconf

@@ -548,6 +548,80 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
   EXPECT_EQ(testdata::ReadFile(a), before);
 }
 
+// A list of files stands for the names on the command line, each name
+// exactly as the list holds it.
+TEST_F(VokconfTest, AListOfFilesGivesEveryNameExactly) {
+  const std::string blanks = Editor(" \tBLANKS.EXE "), newline = Editor("LINE\nBREAK.EXE"), a = Editor("A.EXE");
+  const std::string names = blanks + '\0' + newline + '\0' + a;  // the last needs no end
+  const std::string nul = Text("list0", names + '\0'), lines = Text("list", blanks + '\n' + a + '\n');
+  const std::string settings = Text("s.toml", "alpha-filter = true\n");
+
+  Result r = Run({"show", "--json", "--files0-from=-"}, names);
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3) << r.Out;
+  EXPECT_NE(r.Out.find(vokconf::JsonNameMembers("file", newline)), std::string::npos);
+  r = Run({"check", "--files-from", lines});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind(dir.File(" ?BLANKS.EXE : record at"), 0), 0u) << "blanks kept, the tab shown as ?: " << r.Out;
+  r = Run({"apply", "--exit-changed", settings, "--files0-from", nul});
+  EXPECT_EQ(r.Code, 10) << r.Err;
+  for (const std::string& file : {blanks, newline, a}) EXPECT_EQ(RecordOf(file).At(f::AlphaFilter), 1) << file;
+  EXPECT_EQ(Run({"compare", settings, "--files-from=-"}, a + '\n').Code, 0);
+  // With a list every word of set and reset is a setting; copy's source stays.
+  EXPECT_EQ(Run({"set", "--files0-from=-", "text.foreground=red", "grouped-hex=on"}, names).Code, 0);
+  EXPECT_EQ(RecordOf(newline).At(f::GroupedHex), 1);
+  EXPECT_EQ(Run({"reset", "--files-from", lines, "grouped-hex", "text.foreground"}).Code, 0);
+  EXPECT_EQ(RecordOf(a).At(f::GroupedHex), 0);
+  EXPECT_EQ(RecordOf(newline).At(f::GroupedHex), 1) << "not in the list";
+  EXPECT_EQ(Run({"copy", newline, "--files-from", lines}).Code, 0);
+  EXPECT_EQ(RecordOf(a), RecordOf(newline));
+  EXPECT_EQ(Run({"reset", "--all", "--files0-from=-"}, names).Code, 0);
+  EXPECT_EQ(RecordOf(blanks).At(f::TextFg), config::CompiledInRecord().At(f::TextFg));
+
+  // An empty list is no files, not VOK.EXE.
+  for (const char* command : {"show", "check", "factory"}) {
+    r = Run({command, "--files-from=-"});
+    EXPECT_EQ(r.Code, 0) << command << r.Err;
+    EXPECT_EQ(r.Out + r.Err, "") << command;
+  }
+}
+
+// The list is read whole, and found at fault, before any file is touched.
+TEST_F(VokconfTest, AFaultyListOrAListBesideFilesTouchesNothing) {
+  const std::string a = Editor("A.EXE"), settings = Text("s.toml", "alpha-filter = true\n");
+  const std::string list = Text("list", a + '\n');
+  const auto bytes = testdata::ReadFile(a);
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Input, Message;
+  };
+  const Case cases[] = {
+      {{"apply", settings, "--files-from=-"}, a + "\n\n" + a + '\n', "line 2 is an empty file name"},
+      {{"factory", "--files0-from=-"}, a + '\0' + '\0', "name 2 is an empty file name"},
+      {{"apply", "-", "--files-from=-"}, "alpha-filter = true\n", "both the settings and the list"},
+      {{"compare", "-", "--files0-from=-"}, "alpha-filter = true\n", "both the settings and the list"},
+      {{"set", "--files-from", list, "--files0-from", list, "alpha-filter=on"}, "", "give one list"},
+      {{"apply", settings, a, "--files-from", list}, "", "name no file on the command line"},
+      {{"set", "alpha-filter=on", "--files-from", list, "--", a}, "", "name no file on the command line"},
+      {{"reset", "--all", "--files-from", list, a}, "", "takes no word"},
+      {{"factory", "--files-from", dir.File("none")}, "", "none: cannot be read: No such file or directory"},
+      {{"factory", "--files-from", dir.File("")}, "", "Is a directory"},
+      {{"factory", "--files-from="}, "", "names no list"},
+      {{"factory", "--files-from"}, "", "takes a value"},
+      {{"set", "--files-from", list}, "", "no KEY=VALUE given"},
+      {{"show", "--factory", "--files-from", list}, "", "reads no file"},
+      {{"diff", "--files-from", list, a}, "", "unknown option '--files-from=" + list + "' for diff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    const Result r = Run(c.Args, c.Input);
+    EXPECT_EQ(r.Code, 64);
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  EXPECT_EQ(testdata::ReadFile(a), bytes);
+}
+
 // "--" after a file ends the options there too, as a script that puts it
 // before names it cannot vouch for writes it: every file is taken.
 TEST_F(VokconfTest, DoubleDashesAfterAFileEndOnlyTheOptions) {
@@ -1000,7 +1074,8 @@ const WordsCase kWords[] = {
      "vokconf: diff: too many arguments; usage: vokconf diff [--json] A B\nRun 'vokconf diff --help' for usage.\n"},
     {"none_for_a_list",
      {"factory"},
-     "vokconf: factory: too few arguments; usage: vokconf factory [--dry-run] [--json] [--exit-changed] FILE...\n"
+     "vokconf: factory: too few arguments; usage: vokconf factory [--dry-run] [--json] [--exit-changed] "
+     "[--files-from=FILE] [--files0-from=FILE] FILE...\n"
      "Run 'vokconf factory --help' for usage.\n"},
     {"get_key_near",
      {"get", "A", "text.forground"},

@@ -273,6 +273,25 @@ done
 run --help
 expect "help" [ "$code" -eq 0 ] && [[ $out == *"Usage: vokconf"* ]] && ok || bad "help: $out"
 
+# Past what one command line holds: 10,000 names of 250 bytes (hard links
+# to one file) through a list on standard input, no xargs, the codes whole.
+if command -v python3 >/dev/null; then
+  cp ORIGINAL.EXE LINKED.EXE && mkdir LISTED && python3 -c '
+import os
+for i in range(10000):
+    os.link("LINKED.EXE", "LISTED/%05d-%s.EXE" % (i, "x" * 240))'
+  "$VOKCONF" show ORIGINAL.EXE >held.toml
+  printf 'alpha-filter = true\n' >on.toml
+  count=$(find LISTED -name '*.EXE' -print0 | "$VOKCONF" compare --json held.toml --files0-from=- | grep -c '"changed":false')
+  expect "10,000 long names through --files0-from=-: a line each ($count)" [ "$count" -eq 10000 ]
+  find LISTED -name '*.EXE' -print0 | "$VOKCONF" compare --files0-from=- on.toml >/dev/null
+  expect "compare through a list: 1" [ $? -eq 1 ]
+  find LISTED -name '00001-*' -print0 | "$VOKCONF" apply --exit-changed --files0-from=- on.toml >/dev/null
+  expect "--exit-changed through a list: 10" [ $? -eq 10 ]
+  # One file under every name: all are on now.
+  printf '%s\n' LISTED/00002-* | "$VOKCONF" set --files-from=- alpha-filter=on --exit-changed
+  expect "every word of set is a setting with a list: 0, already on" [ $? -eq 0 ]
+fi
 # Installed: the binary, the page and the completion where bash-completion
 # looks for it, and all three work.
 prefix="$WORK/prefix"
@@ -318,10 +337,12 @@ vokconf set text.foreground=red -- ORIG;ORIGINAL.EXE|
 vokconf get ORIGINAL.EXE snow;snow-checking|
 vokconf reset alpha-filter -- ORIG;ORIGINAL.EXE|
 vokconf reset --all ORIG;ORIGINAL.EXE|
-vokconf reset --;--dry-run|--json|--exit-changed|--all|--help|
-vokconf show --f;--factory|
+vokconf reset --;--dry-run|--json|--exit-changed|--all|--files-from=|--files0-from=|--help|
+vokconf show --f;--factory|--files-from=|--files0-from=|
 vokconf keys --;--json|--help|
-vokconf compare --;--json|--help|
+vokconf compare --;--json|--files-from=|--files0-from=|--help|
+vokconf apply --files0;--files0-from=|
+vokconf show --files-from=ORIG;ORIGINAL.EXE|
 END
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
