@@ -63,7 +63,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   if (empty(o.Files) || empty(o.Targets)) return UsageFault(io, "an empty file name", helpFor);
   if (o.ManyFiles && o.Targets.empty()) return UsageFault(io, "no file after '--'", helpFor);
 
-  Report report(io, o.Json, command->Does != Role::Changes);
+  Report report(io, o.Json, command->Does != Role::Changes, command->Does != Role::Reads);
   Context c{io, report, args};
   if (const int code = command->Run(o, c)) return code;
 

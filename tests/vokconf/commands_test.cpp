@@ -750,7 +750,7 @@ TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
                        "{\"file\":\"" +
                        b + "\",\"changed\":true,\"dry_run\":true,\"changes\":[{\"key\":\"text.foreground\",\"old\":" +
                        "\"Green\",\"new\":200}]}\n{\"file\":\"" + none +
-                       "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+                       "\",\"changed\":false,\"exit\":4,\"error\":\"No such file or directory\"}\n");
   EXPECT_EQ(r.Err, "vokconf: " + none + ": No such file or directory\n") << "people still read why";
   r = Run({"apply", "--json", settings, a, b});
   EXPECT_NE(r.Out.find("\"changed\":true,\"changes\":[{"), std::string::npos) << r.Out;
@@ -782,7 +782,23 @@ TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
   EXPECT_EQ(r.Out, "{\"b\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
   // A source that fails is no file the copy was to change.
   r = Run({"copy", "--json", none, b});
-  EXPECT_EQ(r.Out, "{\"from\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+  EXPECT_EQ(r.Out,
+            "{\"from\":\"" + none + "\",\"changed\":false,\"exit\":4,\"error\":\"No such file or directory\"}\n");
+  // Whether each line is "changed", a failed file's too, as a script asks it.
+  const std::string shortFile = Text("SHORT.EXE", "short");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"apply", "--json", settings, none, shortFile},
+                                               {"compare", "--json", settings, none, shortFile},
+                                               {"factory", "-n", "--json", none, shortFile},
+                                               {"set", "--json", "alpha-filter=on", "--", none, shortFile},
+                                               {"reset", "--json", "alpha-filter", "--", none, shortFile}}) {
+    r = Run(args);
+    std::istringstream lines(r.Out);
+    int failed = 0;
+    for (std::string line; std::getline(lines, line); ++failed)
+      EXPECT_NE(line.find("\",\"changed\":false,\"exit\":"), std::string::npos) << args[0] << ": " << line;
+    EXPECT_EQ(failed, 2) << args[0];
+  }
+  EXPECT_EQ(Run({"show", "--json", none}).Out.find("changed"), std::string::npos) << "show changes nothing";
 }
 
 // compare is apply's check: the same lines, the exit of diff, nothing
