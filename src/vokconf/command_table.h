@@ -75,6 +75,6 @@ void ListOptions(CLI::App& sub, Options& o);
 extern const Command ShowCommand, CheckCommand, GetCommand, KeysCommand, DiffCommand;
 extern const Command SetCommand, ResetCommand, ApplyCommand, CopyCommand, FactoryCommand;
 extern const Command EditCommand;
-extern const Command CompareCommand;
+extern const Command CompareCommand, ValidateCommand;
 
 }  // namespace vokconf

@@ -18,9 +18,9 @@
 namespace vokconf {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> table = {ShowCommand, SetCommand,     ApplyCommand,   CopyCommand,
-                                             DiffCommand, CompareCommand, FactoryCommand, CheckCommand,
-                                             GetCommand,  KeysCommand,    ResetCommand,   EditCommand};
+  static const std::vector<Command> table = {ShowCommand,    SetCommand,      ApplyCommand,   CopyCommand,  DiffCommand,
+                                             CompareCommand, ValidateCommand, FactoryCommand, CheckCommand, GetCommand,
+                                             KeysCommand,    ResetCommand,    EditCommand};
   return table;
 }
 

@@ -846,6 +846,31 @@ TEST_F(VokconfTest, CompareSaysWhatApplyWouldChangeAndWritesNothing) {
   EXPECT_EQ(Run({"compare", Text("bad.toml", "alpha-filter = maybe\n"), a}).Code, 65);
 }
 
+// A settings text checked alone, as apply would read it, before any file
+// is touched: each fault with its source and line.
+TEST_F(VokconfTest, ValidateChecksSettingsTextsWithoutAFile) {
+  const std::string good = Text("good.toml", "[text]\nforeground = \"Yellow\"\n");
+  const std::string json = Text("good.json", "{\"settings\":{\"alpha-filter\":true}}\n");
+  const std::string syntax = Text("syntax.toml", "alpha-filter = true\ntext.foreground = red\n");
+  const std::string key = Text("key.toml", "\n\ntext.forground = 1\n");
+  const std::string value = Text("value.json", "{\"text\":{\n\"background\":\"White\"}}");
+  Result r = Run({"validate", good, json, "-"}, "snow-checking = false\n");
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out + r.Err, "");
+  r = Run({"validate", syntax, good, key, value});
+  EXPECT_EQ(r.Code, 65);
+  EXPECT_EQ(r.Err, "vokconf: " + syntax + ":2:19: not a TOML settings file: a bare word; write it in double quotes, " +
+                       "\"red\"\nvokconf: " + key +
+                       ":3: unknown setting 'text.forground' (did you mean text.foreground?)\nvokconf: " + value +
+                       ":2: bad value \"White\" for text.background: a colour name from Black to Light Gray, or a " +
+                       "number 0 to 255 (White is a foreground colour only)\n");
+  EXPECT_EQ(Run({"validate", "-"}, "").Code, 65) << "an empty text";
+  EXPECT_EQ(Run({"validate", dir.File("none.toml")}).Code, 65);
+  EXPECT_EQ(Run({"validate", "-", "-"}, "alpha-filter = true\n").Code, 64);
+  EXPECT_EQ(Run({"validate"}).Code, 64);
+  EXPECT_EQ(Run({"validate", good, ""}).Code, 64);
+}
+
 struct ExitCase {
   const char* Name;
   std::vector<std::string> Args;  // FILE stands for a file that changes, HELD for one that does not

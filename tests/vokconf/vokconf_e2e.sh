@@ -308,7 +308,7 @@ fi
 complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
   bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
 }
-expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff compare factory check edit --help --version " ]
+expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff compare validate factory check edit --help --version " ]
 expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
 offered=$(complete_words "vokconf set VOK.EXE text.foreground=Li" | tr '\n' ' ')
 expect "completes colours ($offered)" [ "$offered" = "Light-Gray Light-Blue Light-Green Light-Cyan Light-Red Light-Magenta " ]
