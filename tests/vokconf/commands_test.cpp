@@ -439,8 +439,8 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
 // The help is read on an 80-column terminal: the command list, each command's
 // options and the exit codes under them.
 TEST_F(VokconfTest, EveryHelpFitsEightyColumns) {
-  for (const char* command :
-       {"", "show", "set", "apply", "copy", "diff", "factory", "check", "get", "keys", "reset", "edit"}) {
+  for (const char* command : {"", "show", "set", "apply", "copy", "diff", "compare", "validate", "factory", "check",
+                              "get", "keys", "reset", "edit"}) {
     std::vector<std::string> args{"--help"};
     if (*command != '\0') args.insert(args.begin(), command);
     const auto r = Run(args);
