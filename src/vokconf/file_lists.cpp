@@ -12,12 +12,19 @@ constexpr size_t MaxListBytes = size_t{1} << 30;
 
 // The names, exactly as the list holds them: the last needs no end.
 bool Split(const std::string& text, char end, std::vector<std::string>& names, std::string& why) {
+  const size_t nul = end == '\n' ? text.find('\0') : std::string::npos;
   size_t from = 0;
   while (from < text.size()) {
     size_t to = text.find(end, from);
     if (to == std::string::npos) to = text.size();
+    const std::string where = (end == '\n' ? "line " : "name ") + std::to_string(names.size() + 1);
     if (to == from) {
-      why = (end == '\n' ? "line " : "name ") + std::to_string(names.size() + 1) + " is an empty file name";
+      why = where + " is an empty file name";
+      return false;
+    }
+    // No name holds a NUL: the part before it would name another file.
+    if (nul >= from && nul < to) {
+      why = where + " holds a NUL byte, which no file name does (--files0-from reads names ending in NUL)";
       return false;
     }
     names.emplace_back(text, from, to - from);

@@ -598,6 +598,7 @@ TEST_F(VokconfTest, AFaultyListOrAListBesideFilesTouchesNothing) {
   const Case cases[] = {
       {{"apply", settings, "--files-from=-"}, a + "\n\n" + a + '\n', "line 2 is an empty file name"},
       {{"factory", "--files0-from=-"}, a + '\0' + '\0', "name 2 is an empty file name"},
+      {{"factory", "--files-from=-"}, a + '\0' + "x\n", "line 1 holds a NUL byte"},
       {{"apply", "-", "--files-from=-"}, "alpha-filter = true\n", "both the settings and the list"},
       {{"compare", "-", "--files0-from=-"}, "alpha-filter = true\n", "both the settings and the list"},
       {{"set", "--files-from", list, "--files0-from", list, "alpha-filter=on"}, "", "give one list"},
