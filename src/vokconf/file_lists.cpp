@@ -8,7 +8,7 @@ namespace vokconf {
 namespace {
 
 // Far beyond any fleet's names; /dev/zero given as the list is no list.
-constexpr size_t MaxListBytes = size_t{1} << 30;
+constexpr size_t MaxListBytes = size_t{256} << 20;
 
 // The names, exactly as the list holds them: the last needs no end.
 bool Split(const std::string& text, char end, std::vector<std::string>& names, std::string& why) {
@@ -58,7 +58,7 @@ std::optional<int> TakeFileList(Options& o, const Command& command, Streams io) 
   if (!ReadInput(list, io.In, MaxListBytes, text, err))
     why = std::string("cannot be read") + (err != 0 ? std::string(": ") + std::strerror(err) : "");
   else if (text.size() > MaxListBytes)
-    why = "larger than 1 GiB, no list of names";
+    why = "larger than 256 MiB, no list of names";
   if (why.empty()) Split(text, nul ? '\0' : '\n', o.Files, why);
   if (!why.empty()) return UsageFault(io, "the list of files " + shown + ": " + why, helpFor);
   o.Listed = true;
