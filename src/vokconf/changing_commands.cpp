@@ -20,6 +20,13 @@ void ApplyToFiles(const std::vector<std::string>& files, const Assignments& want
 // "set FILE KEY=VALUE...": the file and its settings apart; what is missing
 // when the files or the settings were forgotten.
 const char* SetTargets(Options& o) {
+  if (o.Listed) {
+    // With a list every word is a setting.
+    if (o.One.empty() && o.Words.empty()) return "no KEY=VALUE given";
+    o.Words.insert(o.Words.begin(), o.One);
+    o.Targets = o.Files;
+    return nullptr;
+  }
   if (o.ManyFiles) {
     o.Words.insert(o.Words.begin(), o.One);
     return nullptr;
@@ -58,6 +65,12 @@ std::string SetWords(const Options& o, const std::vector<std::string>& args, Ass
 // "reset FILE KEY..." and "reset KEY... -- FILE...": the keys named, or
 // false with the fault said.
 bool ResetKeys(Options& o, Context& c, std::vector<const config::Setting*>& named) {
+  if (o.Listed) {
+    // With a list every word is a key.
+    o.Targets = o.Files;
+    if (o.Words.empty()) c.Io.Err << "vokconf: no setting named: reset --files-from=LIST KEY...\n";
+    return !o.Words.empty() && KeysNamed(o.Words, named, c.Io);
+  }
   if (!o.ManyFiles) {
     o.Targets = {o.Words[0]};
     o.Words.erase(o.Words.begin());
@@ -90,12 +103,13 @@ Assignments FactoryValuesOf(const std::vector<const config::Setting*>& keys) {
 
 void DeclareSet(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
+  ListOptions(sub, o);
   sub.add_option("FILE", o.One, "Editor file")->required();
   sub.add_option("KEY=VALUE", o.Words, "Settings, e.g. text.foreground=yellow");
 }
 
 int RunSet(Options& o, Context& c) {
-  if (!o.ManyFiles && o.One.empty()) return UsageFault(c.Io, "an empty file name", "set ");
+  if (!o.ManyFiles && !o.Listed && o.One.empty()) return UsageFault(c.Io, "an empty file name", "set ");
   if (const char* missing = SetTargets(o)) {
     c.Io.Err << "vokconf: " << missing << ": set FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...\n";
     return exit_code::Usage;
@@ -108,6 +122,7 @@ int RunSet(Options& o, Context& c) {
 
 void DeclareReset(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
+  ListOptions(sub, o);
   sub.add_flag("--all", o.All, "All 32 settings; every word is then a file");
   sub.add_option("FILE KEY", o.Words, "Editor file, then setting names")->required();
 }
@@ -118,8 +133,10 @@ int RunReset(Options& o, Context& c) {
     c.Io.Err << "vokconf: reset --all takes files only: reset --all FILE...\n";
     return exit_code::Usage;
   }
+  if (o.All && o.Listed && !o.Words.empty())
+    return UsageFault(c.Io, "reset --all with a list of files takes no word: reset --all --files-from=LIST", "reset ");
   if (o.All) {
-    o.Targets = o.Words;
+    o.Targets = o.Listed ? o.Files : o.Words;
     for (const config::Setting& s : config::Settings) named.push_back(&s);
   } else if (!ResetKeys(o, c, named)) {
     return exit_code::Usage;
@@ -132,6 +149,7 @@ int RunReset(Options& o, Context& c) {
 
 void DeclareApply(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
+  ListOptions(sub, o);
   sub.add_option("SETTINGS", o.One, "Settings file, TOML or JSON; - for standard input")->required();
   sub.add_option("FILE", o.Files, "Editor files")->required();
 }
@@ -145,6 +163,7 @@ int RunApply(Options& o, Context& c) {
 
 void DeclareCopy(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
+  ListOptions(sub, o);
   sub.add_option("FROM", o.One, "Editor file to copy from")->required();
   sub.add_option("TO", o.Files, "Editor files to change")->required();
 }
@@ -162,6 +181,7 @@ int RunCopy(Options& o, Context& c) {
 
 void DeclareFactory(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
+  ListOptions(sub, o);
   sub.add_option("FILE", o.Files, "Editor files")->required();
 }
 
@@ -174,14 +194,19 @@ int RunFactory(Options& o, Context& c) {
 }  // namespace
 
 extern const Command SetCommand{
-    "set", "Change the named settings and save:\nset FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...", DeclareSet,
-    RunSet, false};
+    "set",         "Change the named settings and save:\nset FILE KEY=VALUE..., or set KEY=VALUE... -- FILE...",
+    DeclareSet,    RunSet,
+    Role::Changes, false};
 extern const Command ResetCommand{
-    "reset", "Put the named settings back to their factory values:\nreset FILE KEY..., reset KEY... -- FILE...",
-    DeclareReset, RunReset, false};
-extern const Command ApplyCommand{"apply", "Apply a settings file to each FILE", DeclareApply, RunApply, false};
-extern const Command CopyCommand{"copy", "Copy the 32 settings of FROM onto each TO", DeclareCopy, RunCopy, false};
-extern const Command FactoryCommand{"factory", "Put the factory settings back, as the menu's restore does",
-                                    DeclareFactory, RunFactory, false};
+    "reset",       "Put the named settings back to their factory values:\nreset FILE KEY..., reset KEY... -- FILE...",
+    DeclareReset,  RunReset,
+    Role::Changes, false};
+extern const Command ApplyCommand{"apply", "Apply a settings file to each FILE", DeclareApply, RunApply, Role::Changes,
+                                  true};
+extern const Command CopyCommand{
+    "copy", "Copy the 32 settings of FROM onto each TO", DeclareCopy, RunCopy, Role::Changes, false};
+extern const Command FactoryCommand{"factory",      "Put the factory settings back, as the menu's restore does",
+                                    DeclareFactory, RunFactory,
+                                    Role::Changes,  false};
 
 }  // namespace vokconf

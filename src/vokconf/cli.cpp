@@ -56,7 +56,8 @@ std::string Usage(const CLI::App& sub) {
   for (const CLI::Option* o : sub.get_options()) {
     if (o->get_name() == "--help") continue;
     if (o->nonpositional()) {
-      out += " [" + (o->get_lnames().empty() ? "-" + o->get_snames()[0] : "--" + o->get_lnames()[0]) + "]";
+      const std::string value = o->get_items_expected_min() > 0 ? "=" + o->get_type_name() : "";
+      out += " [" + (o->get_lnames().empty() ? "-" + o->get_snames()[0] : "--" + o->get_lnames()[0]) + value + "]";
     } else {
       std::string word = o->get_name() + (o->get_items_expected_max() > 1 ? "..." : "");
       out += o->get_required() ? " " + word : " [" + word + "]";
@@ -68,23 +69,52 @@ std::string Usage(const CLI::App& sub) {
 // The command line's faults in the program's own words, before CLI11 sees
 // it: an unknown option, with the nearest one, and a value given to a switch.
 std::string OptionFault(const CLI::App& sub, const std::vector<std::string>& words) {
-  std::vector<std::string> names;
+  std::vector<std::string> names, valued;
   for (const CLI::Option* o : sub.get_options()) {
     if (!o->nonpositional()) continue;
-    for (const std::string& l : o->get_lnames()) names.push_back("--" + l);
+    for (const std::string& l : o->get_lnames()) (o->get_items_expected_min() > 0 ? valued : names).push_back("--" + l);
     for (const std::string& s : o->get_snames()) names.push_back("-" + s);
   }
   for (const std::string& w : words) {
     if (w == "--") break;
     if (w.size() < 2 || w[0] != '-') continue;
     const std::string name = w.substr(0, w.find('='));
+    if (sub.get_name() == "compare" && (name == "-n" || name == "--dry-run" || name == "--exit-changed"))
+      return name + " is no option of compare, which writes nothing and exits 1 when a file would change";
+    if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
+      if (name == w) return "the option " + name + " takes a value: " + name + "=FILE";
+      if (name.size() + 1 == w.size()) return "the option " + name + " names no list: an empty file name";
+      continue;
+    }
     if (std::find(names.begin(), names.end(), name) == names.end()) {
       std::vector<std::string_view> candidates(names.begin(), names.end());
+      candidates.insert(candidates.end(), valued.begin(), valued.end());
       return "unknown option '" + w + "' for " + sub.get_name() + DidYouMean(name, candidates);
     }
     if (name.size() < w.size()) return "the option " + name + " takes no value, as in '" + w + "'";
   }
   return "";
+}
+
+// "--files-from LIST" as "--files-from=LIST": CLI11 would take a value
+// that begins with '-' for an option, and the words are moved about below.
+void ValuesJoined(std::vector<std::string>& args) {
+  for (size_t i = 1; i + 1 < args.size() && args[i] != "--"; ++i)
+    if (args[i] == "--files-from" || args[i] == "--files0-from") {
+      args[i] += "=" + args[i + 1];
+      args.erase(args.begin() + static_cast<ptrdiff_t>(i) + 1);
+    }
+}
+
+// With a list of files, no file need be named on the command line.
+void FilesFromList(CLI::App& sub, const std::vector<std::string>& args) {
+  const auto listed = [](const std::string& w) {
+    return w.rfind("--files-from=", 0) == 0 || w.rfind("--files0-from=", 0) == 0;
+  };
+  const auto dashes = std::find(args.begin(), args.end(), "--");
+  if (std::find_if(args.begin(), dashes, listed) == dashes) return;
+  for (CLI::Option* o : sub.get_options())
+    if (o->get_name() == "FILE" || o->get_name() == "TO" || o->get_name() == "FILE KEY") o->required(false);
 }
 
 // The words before the command are the program's own options only; the
@@ -142,14 +172,27 @@ void ChangeFlags(CLI::App& sub, Options& o) {
   sub.add_flag("--exit-changed", o.ExitChanged, "Exit 10 when a file changed (or would)");
 }
 
+void ListOptions(CLI::App& sub, Options& o) {
+  // One value each time, never the words after it.
+  sub.add_option("--files-from", o.FilesFrom, "The files' names from FILE, one a line; - stdin")
+      ->type_name("FILE")
+      ->expected(1)
+      ->allow_extra_args(false);
+  sub.add_option("--files0-from", o.Files0From, "As --files-from, each name ending in NUL")
+      ->type_name("FILE")
+      ->expected(1)
+      ->allow_extra_args(false);
+}
+
 void DeclareProgram(CLI::App& app, Options& o) {
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", "vokconf " VOK_VERSION);
   app.footer(
-      "Exit: 0 done, 1 diff different, check found odd bytes or edit's editor failed,\n"
-      "2 no record, 3 save refused or failed, 4 cannot be opened, 10 changed (with\n"
-      "--exit-changed), 64 bad command line, 65 bad settings file, 74 output failed,\n"
-      "141 reader gone, 128 + N edit ended by signal N. See vokconf(1).");
+      "Exit: 0 done, 1 diff or compare found a difference, check found odd bytes or\n"
+      "edit's editor failed, 2 no record, 3 save refused or failed, 4 cannot be\n"
+      "opened, 10 changed (with --exit-changed), 64 bad command line, 65 bad\n"
+      "settings file, 74 output failed, 141 reader gone, 128 + N edit ended by\n"
+      "signal N. See vokconf(1).");
   // No flag takes a value: "--dry-run=no" would make a dry run write.
   app.option_defaults()->disable_flag_override();
   for (const Command& c : Commands()) c.Declare(*app.add_subcommand(c.Name, c.Summary), o);
@@ -163,8 +206,10 @@ void DeclareProgram(CLI::App& app, Options& o) {
 std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string>& args, Options& o, Streams io,
                                     const Command*& command) {
   CLI::App* sub = nullptr;
-  if (const auto fault = CommandFault(app, args, io, sub)) return fault;
   std::vector<std::string> words = args;
+  ValuesJoined(words);
+  if (const auto fault = CommandFault(app, words, io, sub)) return fault;
+  if (sub != nullptr) FilesFromList(*sub, words);
   o.ManyFiles = SplitOffFiles(words, o.Targets);
   if (!o.ManyFiles && sub != nullptr) OptionsBeforeDashes(words);
   try {

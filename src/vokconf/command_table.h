@@ -26,6 +26,10 @@ struct Options {
   // named but empty is no default.
   const CLI::Option* OneOption = nullptr;
   bool OneGiven = false;
+  // --files-from and --files0-from: the list's name, each time given; the
+  // files then come from it (Listed) into Files.
+  std::vector<std::string> FilesFrom, Files0From;
+  bool Listed = false;
   // "set KEY=VALUE... -- FILE..." and "reset KEY... -- FILE...": the files.
   bool ManyFiles = false;
   std::vector<std::string> Targets;
@@ -40,6 +44,10 @@ struct Context {
   bool Odd = false;                      // diff: different; check: odd bytes
 };
 
+// What a command does to the files it names. One that does not change them
+// stops quietly once its reader is gone.
+enum class Role { Reads, Compares, Changes };
+
 struct Command {
   const char* Name;
   const char* Summary;
@@ -47,7 +55,8 @@ struct Command {
   // 0 to end as the files went (the report's code, --exit-changed, odd);
   // any other code ends the run at once with it.
   int (*Run)(Options& o, Context& c);
-  bool OnlyReads;  // a reader gone stops it quietly
+  Role Does;
+  bool ReadsSettings;  // its first word is a settings text, "-" standard input
 };
 
 // The table, in the order --help lists it.
@@ -59,10 +68,13 @@ int UsageFault(Streams io, const std::string& message, const std::string& comman
 // One declaration for each family's options.
 void JsonFlag(CLI::App& sub, Options& o);
 void ChangeFlags(CLI::App& sub, Options& o);
+// --files-from and --files0-from, for a command that takes many files.
+void ListOptions(CLI::App& sub, Options& o);
 
 // The commands, each defined in its family's file.
 extern const Command ShowCommand, CheckCommand, GetCommand, KeysCommand, DiffCommand;
 extern const Command SetCommand, ResetCommand, ApplyCommand, CopyCommand, FactoryCommand;
 extern const Command EditCommand;
+extern const Command CompareCommand, ValidateCommand;
 
 }  // namespace vokconf

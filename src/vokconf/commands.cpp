@@ -11,15 +11,16 @@
 #include "cli.h"
 #include "command_table.h"
 #include "command_words.h"
+#include "file_lists.h"
 #include "suggest.h"
 #include "text/text.h"
 
 namespace vokconf {
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> table = {ShowCommand, SetCommand,     ApplyCommand, CopyCommand,
-                                             DiffCommand, FactoryCommand, CheckCommand, GetCommand,
-                                             KeysCommand, ResetCommand,   EditCommand};
+  static const std::vector<Command> table = {ShowCommand,    SetCommand,      ApplyCommand,   CopyCommand,  DiffCommand,
+                                             CompareCommand, ValidateCommand, FactoryCommand, CheckCommand, GetCommand,
+                                             KeysCommand,    ResetCommand,    EditCommand};
   return table;
 }
 
@@ -50,6 +51,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   DeclareProgram(app, o);
   const Command* command = nullptr;
   if (const auto end = ParseCommandLine(app, args, o, io, command)) return *end;
+  if (const auto end = TakeFileList(o, *command, io)) return *end;
 
   // An empty name (a script's unset variable) is a fault of the command
   // line, found before any file is touched; each command looks at its own
@@ -61,7 +63,7 @@ int Run(const std::vector<std::string>& args, Streams io) {
   if (empty(o.Files) || empty(o.Targets)) return UsageFault(io, "an empty file name", helpFor);
   if (o.ManyFiles && o.Targets.empty()) return UsageFault(io, "no file after '--'", helpFor);
 
-  Report report(io, o.Json, command->OnlyReads);
+  Report report(io, o.Json, command->Does != Role::Changes, command->Does != Role::Reads);
   Context c{io, report, args};
   if (const int code = command->Run(o, c)) return code;
 

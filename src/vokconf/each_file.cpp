@@ -66,6 +66,15 @@ std::string ChangeJson(const std::string& path, const config::ConfigRecord& befo
   return out;
 }
 
+// A file's line: with --json every file's, else a file's that changes.
+void ChangeLine(Report& report, const std::string& path, const config::ConfigRecord& before,
+                const config::ConfigRecord& after, bool differs, bool dryRun) {
+  if (report.Json())
+    report.Lines({ChangeJson(path, before, differs ? after : before, dryRun)});
+  else if (differs)  // already held: no write, no date touched, no line
+    report.Lines({report.Shown(path) + ": " + ChangeText(before, after) + '\n'});
+}
+
 // Every signal held from the save's window to the end of the scope.
 class SignalsHeld {
  public:
@@ -120,10 +129,23 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& rep
     }
     file.Close();
     changed = changed || differs;
-    if (report.Json())
-      report.Lines({ChangeJson(path, before, differs ? after : before, dryRun)});
-    else if (differs)  // already held: no write, no date touched, no line
-      report.Lines({report.Shown(path) + ": " + ChangeText(before, after) + '\n'});
+    ChangeLine(report, path, before, after, differs, dryRun);
+  }
+}
+
+void CompareFiles(const std::vector<std::string>& paths, Report& report, bool& differ,
+                  const std::function<void(config::ConfigRecord&)>& change) {
+  for (const std::string& path : paths) {
+    if (report.Stopped()) return;
+    store::LoadedFile file;
+    if (!Load(path, file, report, Use::Read)) continue;
+    const config::ConfigRecord before = file.Record();
+    config::ConfigRecord after = before;
+    change(after);
+    const bool differs = file.Differs(after);
+    file.Close();
+    differ = differ || differs;
+    ChangeLine(report, path, before, after, differs, false);
   }
 }
 

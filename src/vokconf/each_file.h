@@ -27,6 +27,11 @@ bool Load(const std::string& path, store::LoadedFile& file, Report& report, Use 
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& report, bool& changed,
                  const std::function<void(config::ConfigRecord&)>& change);
 
+// Loads each file only to read it and says, as ChangeFiles would, how the
+// change would change it. `differ` is set when any file would change.
+void CompareFiles(const std::vector<std::string>& paths, Report& report, bool& differ,
+                  const std::function<void(config::ConfigRecord&)>& change);
+
 // The name in the TOML's comment: any TOML parser wants UTF-8, so in another
 // character set only its ASCII is kept.
 std::string CommentName(const std::string& path, bool utf8);

@@ -71,7 +71,7 @@ int RunEdit(Options& o, Context& c) {
 
 }  // namespace
 
-extern const Command EditCommand{"edit", "Edit the settings in $VISUAL or $EDITOR and save the changes", DeclareEdit,
-                                 RunEdit, false};
+extern const Command EditCommand{
+    "edit", "Edit the settings in $VISUAL or $EDITOR and save the changes", DeclareEdit, RunEdit, Role::Changes, false};
 
 }  // namespace vokconf

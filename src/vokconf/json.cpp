@@ -106,9 +106,7 @@ class JsonReader {
   // A line of show --json (or of show --factory --json): its settings, not
   // its file's name.
   void TakeLine() {
-    bool line = false;
-    for (const JsonLeaf& l : result_.Leaves) line = line || l.Name.rfind("settings.", 0) == 0;
-    if (!line) {
+    if (!hasSettings_) {
       // The line of a file that show could not read: its failure, upstream
       // in the pipe, is what went wrong.
       const JsonLeaf* exit = nullptr;
@@ -124,10 +122,23 @@ class JsonReader {
       }
       return;
     }
+    // Beside its settings a line names its file, nothing else: a setting
+    // there would be taken or lost by the members' order.
     std::vector<JsonLeaf> kept;
     for (JsonLeaf& l : result_.Leaves) {
       if (l.Name == "file" || l.Name == "file_bytes" || l.Name == "factory") continue;
-      if (l.Name.rfind("settings.", 0) == 0) l.Name.erase(0, 9);
+      if (l.Name == "settings") {
+        line_ = l.Line;
+        Failed("\"settings\" holds no object of settings");
+        return;
+      }
+      if (l.Name.rfind("settings.", 0) != 0) {
+        line_ = l.Line;
+        Failed("\"" + l.Name + "\" stands beside \"settings\", where a line of show --json has only " +
+               "\"file\", \"file_bytes\" or \"factory\"; put a setting inside \"settings\"");
+        return;
+      }
+      l.Name.erase(0, 9);
       kept.push_back(std::move(l));
     }
     result_.Leaves = std::move(kept);
@@ -163,6 +174,7 @@ class JsonReader {
       if (!Peek('"')) return Failed("expected a key in double quotes");
       if (!String(key)) return false;
       if (!seen.insert(key).second) return Failed("the key \"" + key + "\" is given twice");
+      if (prefix.empty() && key == "settings") hasSettings_ = true;
       if (!Expect(':', "':' after a key")) return false;
       Blanks();
       // A key holding a dot is one name, as in TOML: kept apart in quotes.
@@ -303,6 +315,7 @@ class JsonReader {
   std::string_view text_;
   size_t at_ = 0;
   size_t line_ = 1;
+  bool hasSettings_ = false;  // a "settings" member at the top: a line of show --json
   JsonLeaves result_;
 };
 

@@ -100,16 +100,17 @@ void Diff(const std::string& a, const std::string& b, Report& report, bool& diff
 void DeclareShow(CLI::App& sub, Options& o) {
   JsonFlag(sub, o);
   sub.add_flag("--factory", o.Factory, "The factory settings, read from no file");
+  ListOptions(sub, o);
   sub.add_option("FILE", o.Files, "Editor files (default VOK.EXE)");
 }
 
 int RunShow(Options& o, Context& c) {
   if (o.Factory) {
-    if (!o.Files.empty()) return UsageFault(c.Io, "show --factory reads no file", "show ");
+    if (!o.Files.empty() || o.Listed) return UsageFault(c.Io, "show --factory reads no file", "show ");
     c.Out.Lines({o.Json ? FactoryJsonLine() : TomlText(config::CompiledInRecord(), "the factory")});
     return 0;
   }
-  if (o.Files.empty()) o.Files.push_back(DefaultFile);
+  if (o.Files.empty() && !o.Listed) o.Files.push_back(DefaultFile);
   if (!o.Json && o.Files.size() > 1)
     return UsageFault(c.Io, "show prints one file as TOML; --json prints several", "show ");
   Show(o.Files, c.Io, c.Out);
@@ -118,11 +119,12 @@ int RunShow(Options& o, Context& c) {
 
 void DeclareCheck(CLI::App& sub, Options& o) {
   JsonFlag(sub, o);
+  ListOptions(sub, o);
   sub.add_option("FILE", o.Files, "Editor files (default VOK.EXE)");
 }
 
 int RunCheck(Options& o, Context& c) {
-  if (o.Files.empty()) o.Files.push_back(DefaultFile);
+  if (o.Files.empty() && !o.Listed) o.Files.push_back(DefaultFile);
   for (const std::string& path : o.Files) {
     if (c.Out.Stopped()) break;
     CheckOne(path, c.Out, c.Odd);
@@ -175,14 +177,16 @@ int RunDiff(Options& o, Context& c) {
 
 }  // namespace
 
-extern const Command ShowCommand{"show", "Print the settings as TOML (or one JSON line per file)", DeclareShow, RunShow,
-                                 true};
-extern const Command CheckCommand{"check", "Find the record and name every odd byte in it", DeclareCheck, RunCheck,
-                                  true};
-extern const Command GetCommand{"get", "Print the values of the named settings, one a line:\nget [FILE] KEY...",
-                                DeclareGet, RunGet, true};
-extern const Command KeysCommand{"keys", "List every setting's name and the values it takes", DeclareKeys, RunKeys,
-                                 true};
-extern const Command DiffCommand{"diff", "Print the settings that differ between A and B", DeclareDiff, RunDiff, true};
+extern const Command ShowCommand{
+    "show", "Print the settings as TOML (or one JSON line per file)", DeclareShow, RunShow, Role::Reads, false};
+extern const Command CheckCommand{
+    "check", "Find the record and name every odd byte in it", DeclareCheck, RunCheck, Role::Reads, false};
+extern const Command GetCommand{"get",       "Print the values of the named settings, one a line:\nget [FILE] KEY...",
+                                DeclareGet,  RunGet,
+                                Role::Reads, false};
+extern const Command KeysCommand{
+    "keys", "List every setting's name and the values it takes", DeclareKeys, RunKeys, Role::Reads, false};
+extern const Command DiffCommand{
+    "diff", "Print the settings that differ between A and B", DeclareDiff, RunDiff, Role::Reads, false};
 
 }  // namespace vokconf

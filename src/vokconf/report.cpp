@@ -21,7 +21,8 @@ void Report::Fail(int code, const std::string& message) {
 void Report::FileFailed(const std::string& path, int code, const store::Error& e, const char* nameKey) {
   Fail(code, store::Describe(e, path));
   if (!json_) return;
-  std::string line = "{" + JsonNameMembers(nameKey, path) + ",\"exit\":" + std::to_string(code) + ",\"error\":";
+  std::string line = "{" + JsonNameMembers(nameKey, path) + (saysChanged_ ? ",\"changed\":false" : "") +
+                     ",\"exit\":" + std::to_string(code) + ",\"error\":";
   AppendJsonString(line, text::PrintableName(e.Reason, true));
   Lines({line + "}\n"});
 }

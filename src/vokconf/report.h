@@ -12,7 +12,10 @@ namespace vokconf {
 
 class Report {
  public:
-  Report(Streams io, bool json, bool onlyReads) : io_(io), json_(json), onlyReads_(onlyReads) {}
+  // `saysChanged`: every JSON line of the command tells whether the file
+  // changed (or would), a failed file's too.
+  Report(Streams io, bool json, bool onlyReads, bool saysChanged)
+      : io_(io), json_(json), onlyReads_(onlyReads), saysChanged_(saysChanged) {}
 
   bool Json() const { return json_; }
   std::string Shown(const std::string& name) const;
@@ -35,7 +38,7 @@ class Report {
   void Put(const std::string& text);
 
   Streams io_;
-  bool json_, onlyReads_;
+  bool json_, onlyReads_, saysChanged_;
   bool gone_ = false;
   int code_ = 0;
 };

@@ -15,9 +15,9 @@ constexpr size_t MaxSettingsBytes = 1 << 20;
 
 // Through istream::read, which turns a failing read into a state rather than
 // an exception (a directory given as standard input).
-bool ReadStream(std::istream& in, std::string& text) {
+bool ReadStream(std::istream& in, size_t most, std::string& text) {
   char buffer[65536];
-  while (in && text.size() <= MaxSettingsBytes) {
+  while (in && text.size() <= most) {
     in.read(buffer, sizeof buffer);
     text.append(buffer, static_cast<size_t>(in.gcount()));
   }
@@ -26,7 +26,7 @@ bool ReadStream(std::istream& in, std::string& text) {
 
 // Plain descriptors for a named file: a pipe from <(...) works, and a
 // directory says so.
-bool ReadNamed(const std::string& path, std::string& text, int& err) {
+bool ReadNamed(const std::string& path, size_t most, std::string& text, int& err) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     err = errno;
@@ -37,7 +37,7 @@ bool ReadNamed(const std::string& path, std::string& text, int& err) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) err = errno;
-    if (n <= 0 || (text.append(buffer, static_cast<size_t>(n)), text.size() > MaxSettingsBytes)) break;
+    if (n <= 0 || (text.append(buffer, static_cast<size_t>(n)), text.size() > most)) break;
   }
   ::close(fd);
   return err == 0;
@@ -45,11 +45,15 @@ bool ReadNamed(const std::string& path, std::string& text, int& err) {
 
 }  // namespace
 
+bool ReadInput(const std::string& source, std::istream& in, size_t most, std::string& text, int& err) {
+  return source == "-" ? ReadStream(in, most, text) : ReadNamed(source, most, text, err);
+}
+
 bool ReadSettings(const std::string& source, Streams io, Assignments& out, Report& report) {
   std::string text;
   const std::string shown = source == "-" ? "(standard input)" : source;
   int err = 0;
-  if (!(source == "-" ? ReadStream(io.In, text) : ReadNamed(source, text, err))) {
+  if (!ReadInput(source, io.In, MaxSettingsBytes, text, err)) {
     report.Fail(exit_code::BadSettings,
                 shown + ": cannot be read" + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
     return false;

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -437,8 +439,8 @@ TEST_F(VokconfTest, CommandLineFaultsNameTheWordAndHelpIsNoFault) {
 // The help is read on an 80-column terminal: the command list, each command's
 // options and the exit codes under them.
 TEST_F(VokconfTest, EveryHelpFitsEightyColumns) {
-  for (const char* command :
-       {"", "show", "set", "apply", "copy", "diff", "factory", "check", "get", "keys", "reset", "edit"}) {
+  for (const char* command : {"", "show", "set", "apply", "copy", "diff", "compare", "validate", "factory", "check",
+                              "get", "keys", "reset", "edit"}) {
     std::vector<std::string> args{"--help"};
     if (*command != '\0') args.insert(args.begin(), command);
     const auto r = Run(args);
@@ -544,6 +546,81 @@ TEST_F(VokconfTest, SetAndResetTakeManyFilesAfterTheKeys) {
         << "the key is named, not the file: " << r.Err;
   }
   EXPECT_EQ(testdata::ReadFile(a), before);
+}
+
+// A list of files stands for the names on the command line, each name
+// exactly as the list holds it.
+TEST_F(VokconfTest, AListOfFilesGivesEveryNameExactly) {
+  const std::string blanks = Editor(" \tBLANKS.EXE "), newline = Editor("LINE\nBREAK.EXE"), a = Editor("A.EXE");
+  const std::string names = blanks + '\0' + newline + '\0' + a;  // the last needs no end
+  const std::string nul = Text("list0", names + '\0'), lines = Text("list", blanks + '\n' + a + '\n');
+  const std::string settings = Text("s.toml", "alpha-filter = true\n");
+
+  Result r = Run({"show", "--json", "--files0-from=-"}, names);
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 3) << r.Out;
+  EXPECT_NE(r.Out.find(vokconf::JsonNameMembers("file", newline)), std::string::npos);
+  r = Run({"check", "--files-from", lines});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind(dir.File(" ?BLANKS.EXE : record at"), 0), 0u) << "blanks kept, the tab shown as ?: " << r.Out;
+  r = Run({"apply", "--exit-changed", settings, "--files0-from", nul});
+  EXPECT_EQ(r.Code, 10) << r.Err;
+  for (const std::string& file : {blanks, newline, a}) EXPECT_EQ(RecordOf(file).At(f::AlphaFilter), 1) << file;
+  EXPECT_EQ(Run({"compare", settings, "--files-from=-"}, a + '\n').Code, 0);
+  // With a list every word of set and reset is a setting; copy's source stays.
+  EXPECT_EQ(Run({"set", "--files0-from=-", "text.foreground=red", "grouped-hex=on"}, names).Code, 0);
+  EXPECT_EQ(RecordOf(newline).At(f::GroupedHex), 1);
+  EXPECT_EQ(Run({"reset", "--files-from", lines, "grouped-hex", "text.foreground"}).Code, 0);
+  EXPECT_EQ(RecordOf(a).At(f::GroupedHex), 0);
+  EXPECT_EQ(RecordOf(newline).At(f::GroupedHex), 1) << "not in the list";
+  EXPECT_EQ(Run({"copy", newline, "--files-from", lines}).Code, 0);
+  EXPECT_EQ(RecordOf(a), RecordOf(newline));
+  EXPECT_EQ(Run({"reset", "--all", "--files0-from=-"}, names).Code, 0);
+  EXPECT_EQ(RecordOf(blanks).At(f::TextFg), config::CompiledInRecord().At(f::TextFg));
+
+  // An empty list is no files, not VOK.EXE.
+  for (const char* command : {"show", "check", "factory"}) {
+    r = Run({command, "--files-from=-"});
+    EXPECT_EQ(r.Code, 0) << command << r.Err;
+    EXPECT_EQ(r.Out + r.Err, "") << command;
+  }
+}
+
+// The list is read whole, and found at fault, before any file is touched.
+TEST_F(VokconfTest, AFaultyListOrAListBesideFilesTouchesNothing) {
+  const std::string a = Editor("A.EXE"), settings = Text("s.toml", "alpha-filter = true\n");
+  const std::string list = Text("list", a + '\n');
+  const auto bytes = testdata::ReadFile(a);
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Input, Message;
+  };
+  const Case cases[] = {
+      {{"apply", settings, "--files-from=-"}, a + "\n\n" + a + '\n', "line 2 is an empty file name"},
+      {{"factory", "--files0-from=-"}, a + '\0' + '\0', "name 2 is an empty file name"},
+      {{"factory", "--files-from=-"}, a + '\0' + "x\n", "line 1 holds a NUL byte"},
+      {{"apply", "-", "--files-from=-"}, "alpha-filter = true\n", "both the settings and the list"},
+      {{"compare", "-", "--files0-from=-"}, "alpha-filter = true\n", "both the settings and the list"},
+      {{"set", "--files-from", list, "--files0-from", list, "alpha-filter=on"}, "", "give one list"},
+      {{"apply", settings, a, "--files-from", list}, "", "name no file on the command line"},
+      {{"set", "alpha-filter=on", "--files-from", list, "--", a}, "", "name no file on the command line"},
+      {{"reset", "--all", "--files-from", list, a}, "", "takes no word"},
+      {{"factory", "--files-from", dir.File("none")}, "", "none: cannot be read: No such file or directory"},
+      {{"factory", "--files-from", dir.File("")}, "", "Is a directory"},
+      {{"factory", "--files-from="}, "", "names no list"},
+      {{"factory", "--files-from"}, "", "takes a value"},
+      {{"set", "--files-from", list}, "", "no KEY=VALUE given"},
+      {{"show", "--factory", "--files-from", list}, "", "reads no file"},
+      {{"diff", "--files-from", list, a}, "", "unknown option '--files-from=" + list + "' for diff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    const Result r = Run(c.Args, c.Input);
+    EXPECT_EQ(r.Code, 64);
+    EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  EXPECT_EQ(testdata::ReadFile(a), bytes);
 }
 
 // "--" after a file ends the options there too, as a script that puts it
@@ -674,7 +751,7 @@ TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
                        "{\"file\":\"" +
                        b + "\",\"changed\":true,\"dry_run\":true,\"changes\":[{\"key\":\"text.foreground\",\"old\":" +
                        "\"Green\",\"new\":200}]}\n{\"file\":\"" + none +
-                       "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+                       "\",\"changed\":false,\"exit\":4,\"error\":\"No such file or directory\"}\n");
   EXPECT_EQ(r.Err, "vokconf: " + none + ": No such file or directory\n") << "people still read why";
   r = Run({"apply", "--json", settings, a, b});
   EXPECT_NE(r.Out.find("\"changed\":true,\"changes\":[{"), std::string::npos) << r.Out;
@@ -706,7 +783,93 @@ TEST_F(VokconfTest, JsonTellsForEachFileWhatChangedOrWhyItFailed) {
   EXPECT_EQ(r.Out, "{\"b\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
   // A source that fails is no file the copy was to change.
   r = Run({"copy", "--json", none, b});
-  EXPECT_EQ(r.Out, "{\"from\":\"" + none + "\",\"exit\":4,\"error\":\"No such file or directory\"}\n");
+  EXPECT_EQ(r.Out,
+            "{\"from\":\"" + none + "\",\"changed\":false,\"exit\":4,\"error\":\"No such file or directory\"}\n");
+  // Whether each line is "changed", a failed file's too, as a script asks it.
+  const std::string shortFile = Text("SHORT.EXE", "short");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"apply", "--json", settings, none, shortFile},
+                                               {"compare", "--json", settings, none, shortFile},
+                                               {"factory", "-n", "--json", none, shortFile},
+                                               {"set", "--json", "alpha-filter=on", "--", none, shortFile},
+                                               {"reset", "--json", "alpha-filter", "--", none, shortFile}}) {
+    r = Run(args);
+    std::istringstream lines(r.Out);
+    int failed = 0;
+    for (std::string line; std::getline(lines, line); ++failed)
+      EXPECT_NE(line.find("\",\"changed\":false,\"exit\":"), std::string::npos) << args[0] << ": " << line;
+    EXPECT_EQ(failed, 2) << args[0];
+  }
+  EXPECT_EQ(Run({"show", "--json", none}).Out.find("changed"), std::string::npos) << "show changes nothing";
+}
+
+// compare is apply's check: the same lines, the exit of diff, nothing
+// written and no date or change time moved.
+TEST_F(VokconfTest, CompareSaysWhatApplyWouldChangeAndWritesNothing) {
+  const std::string a = Editor("A.EXE"), held = Editor("HELD.EXE"), none = dir.File("NONE.EXE");
+  const std::string settings = Text("s.toml", "alpha-filter = true\ntext.foreground = 200\n");
+  ASSERT_EQ(Run({"apply", settings, held}).Code, 0);
+  const auto bytes = testdata::ReadFile(a);
+  const timespec changeTime = ChangeTime(a);
+
+  Result r = Run({"compare", settings, held});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  r = Run({"compare", settings, held, a});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Out, a + ": text.foreground \"Green\" -> 200, alpha-filter false -> true\n");
+  EXPECT_EQ(Run({"compare", "-", a}, "alpha-filter = true\n").Code, 1);
+  r = Run({"compare", settings, a, none});
+  EXPECT_EQ(r.Code, 4) << "a failing file's code comes before 1";
+  EXPECT_EQ(r.Err, "vokconf: " + none + ": No such file or directory\n");
+  const Result json = Run({"compare", "--json", settings, a, held});
+  EXPECT_EQ(json.Code, 1);
+  EXPECT_EQ(testdata::ReadFile(a), bytes);
+  EXPECT_TRUE(Same(ChangeTime(a), changeTime));
+  // Another program's lock, which a save waits for, is no reason to wait.
+  const int locked = open(a.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(locked, F_OFD_SETLK, &lock), 0);
+  EXPECT_EQ(Run({"compare", settings, a}).Code, 1);
+  close(locked);
+
+  EXPECT_EQ(json.Out, Run({"apply", "--json", settings, a, held}).Out) << "the real run's lines";
+  EXPECT_EQ(Run({"compare", settings, a}).Code, 0) << "applied now";
+
+  for (const char* option : {"-n", "--dry-run", "--exit-changed"}) {
+    r = Run({"compare", option, settings, a});
+    EXPECT_EQ(r.Code, 64) << option;
+    EXPECT_NE(r.Err.find("writes nothing"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(Run({"compare", settings}).Code, 64) << "no file";
+  EXPECT_EQ(Run({"compare", "", a}).Code, 64);
+  EXPECT_EQ(Run({"compare", Text("bad.toml", "alpha-filter = maybe\n"), a}).Code, 65);
+}
+
+// A settings text checked alone, as apply would read it, before any file
+// is touched: each fault with its source and line.
+TEST_F(VokconfTest, ValidateChecksSettingsTextsWithoutAFile) {
+  const std::string good = Text("good.toml", "[text]\nforeground = \"Yellow\"\n");
+  const std::string json = Text("good.json", "{\"settings\":{\"alpha-filter\":true}}\n");
+  const std::string syntax = Text("syntax.toml", "alpha-filter = true\ntext.foreground = red\n");
+  const std::string key = Text("key.toml", "\n\ntext.forground = 1\n");
+  const std::string value = Text("value.json", "{\"text\":{\n\"background\":\"White\"}}");
+  Result r = Run({"validate", good, json, "-"}, "snow-checking = false\n");
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out + r.Err, "");
+  r = Run({"validate", syntax, good, key, value});
+  EXPECT_EQ(r.Code, 65);
+  EXPECT_EQ(r.Err, "vokconf: " + syntax + ":2:19: not a TOML settings file: a bare word; write it in double quotes, " +
+                       "\"red\"\nvokconf: " + key +
+                       ":3: unknown setting 'text.forground' (did you mean text.foreground?)\nvokconf: " + value +
+                       ":2: bad value \"White\" for text.background: a colour name from Black to Light Gray, or a " +
+                       "number 0 to 255 (White is a foreground colour only)\n");
+  EXPECT_EQ(Run({"validate", "-"}, "").Code, 65) << "an empty text";
+  EXPECT_EQ(Run({"validate", dir.File("none.toml")}).Code, 65);
+  EXPECT_EQ(Run({"validate", "-", "-"}, "alpha-filter = true\n").Code, 64);
+  EXPECT_EQ(Run({"validate"}).Code, 64);
+  EXPECT_EQ(Run({"validate", good, ""}).Code, 64);
 }
 
 struct ExitCase {
@@ -806,7 +969,9 @@ TEST_F(VokconfTest, AReaderGoneStopsAReadingCommandAtOnceButNotAChangingOne) {
   bool (*full)() = [] { return false; };
   int tries = 0;
   std::string err;
-  for (const auto& command : std::vector<std::vector<std::string>>{{"show", "--json"}, {"check"}}) {
+  const std::string settings = Text("s.toml", "alpha-filter = true\n");
+  for (const auto& command :
+       std::vector<std::vector<std::string>>{{"show", "--json"}, {"check"}, {"compare", "--json", settings}}) {
     EXPECT_EQ(run(command, gone, tries, err), 141) << command[0];
     EXPECT_EQ(tries, 1) << "nothing read after the first line failed";
     EXPECT_EQ(err, "");
@@ -951,7 +1116,8 @@ const WordsCase kWords[] = {
      "vokconf: diff: too many arguments; usage: vokconf diff [--json] A B\nRun 'vokconf diff --help' for usage.\n"},
     {"none_for_a_list",
      {"factory"},
-     "vokconf: factory: too few arguments; usage: vokconf factory [--dry-run] [--json] [--exit-changed] FILE...\n"
+     "vokconf: factory: too few arguments; usage: vokconf factory [--dry-run] [--json] [--exit-changed] "
+     "[--files-from=FILE] [--files0-from=FILE] FILE...\n"
      "Run 'vokconf factory --help' for usage.\n"},
     {"get_key_near",
      {"get", "A", "text.forground"},

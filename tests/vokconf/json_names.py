@@ -36,8 +36,8 @@ def name_of(record, key="file"):
         return raw
     return record[key].encode("utf-8")
 
-def run(*args, code=0):
-    p = subprocess.run([vokconf, *args], capture_output=True)
+def run(*args, code=0, given=None):
+    p = subprocess.run([vokconf, *args], capture_output=True, input=given)
     assert p.returncode == code, (args[:3], p.returncode, p.stderr[:300])
     return [json.loads(line) for line in p.stdout.split(b"\n") if line]
 
@@ -54,6 +54,10 @@ for args in ([b"show", b"--json"], [b"check", b"--json"], [b"apply", b"--json", 
              [b"reset", b"--json", b"-n", b"--all"]):
     records = run(*args, b"--", *names)
     expect(args[0].decode() + ": every name exact, in order", [name_of(r) for r in records] == names)
+records = run(b"compare", b"--json", b"s.toml", b"--", *names, code=1)
+expect("compare: every name exact, in order", [name_of(r) for r in records] == names)
+records = run(b"show", b"--json", b"--files0-from=-", given=b"\0".join(names) + b"\0")
+expect("a NUL list: every name exact, in order", [name_of(r) for r in records] == names)
 for name in names[:40]:
     [r] = run(b"set", b"--json", b"--", name, b"alpha-filter=on")
     expect("set: the name exact", name_of(r) == name and r["changed"])

@@ -180,11 +180,20 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   cp ORIGINAL.EXE READONLY.EXE
   chmod 444 READONLY.EXE
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" "$@" >/dev/null 2>&1; }
-  for args in "show READONLY.EXE" "check READONLY.EXE" "diff READONLY.EXE ORIGINAL.EXE"; do
+  "$VOKCONF" show ORIGINAL.EXE >held.toml
+  for args in "show READONLY.EXE" "check READONLY.EXE" "diff READONLY.EXE ORIGINAL.EXE" \
+    "compare held.toml READONLY.EXE"; do
     # shellcheck disable=SC2086 # the command and its files
     as_nobody $args
     expect "$args by another user" [ $? -eq 0 ]
   done
+  # A check that only reads: what apply would change, never 4 for want of
+  # write access.
+  printf 'alpha-filter = true\n' >on.toml
+  line=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" compare --json on.toml READONLY.EXE)
+  expect "compare by another user: 1 and what apply would change ($line)" [ $? -eq 1 ] &&
+    [[ $line == '{"file":"READONLY.EXE","changed":true,"changes":[{"key":"alpha-filter","old":false,"new":true}]}' ]] &&
+    ok || bad "compare --json by another user"
   as_nobody set READONLY.EXE alpha-filter=on
   expect "set by another user: 4" [ $? -eq 4 ] && cmp -s READONLY.EXE ORIGINAL.EXE && ok || bad "READONLY.EXE written"
   # A dry run opens the file only to read it, yet refuses as the real run
@@ -264,6 +273,25 @@ done
 run --help
 expect "help" [ "$code" -eq 0 ] && [[ $out == *"Usage: vokconf"* ]] && ok || bad "help: $out"
 
+# Past what one command line holds: 10,000 names of 250 bytes (hard links
+# to one file) through a list on standard input, no xargs, the codes whole.
+if command -v python3 >/dev/null; then
+  cp ORIGINAL.EXE LINKED.EXE && mkdir LISTED && python3 -c '
+import os
+for i in range(10000):
+    os.link("LINKED.EXE", "LISTED/%05d-%s.EXE" % (i, "x" * 240))'
+  "$VOKCONF" show ORIGINAL.EXE >held.toml
+  printf 'alpha-filter = true\n' >on.toml
+  count=$(find LISTED -name '*.EXE' -print0 | "$VOKCONF" compare --json held.toml --files0-from=- | grep -c '"changed":false')
+  expect "10,000 long names through --files0-from=-: a line each ($count)" [ "$count" -eq 10000 ]
+  find LISTED -name '*.EXE' -print0 | "$VOKCONF" compare --files0-from=- on.toml >/dev/null
+  expect "compare through a list: 1" [ $? -eq 1 ]
+  find LISTED -name '00001-*' -print0 | "$VOKCONF" apply --exit-changed --files0-from=- on.toml >/dev/null
+  expect "--exit-changed through a list: 10" [ $? -eq 10 ]
+  # One file under every name: all are on now.
+  printf '%s\n' LISTED/00002-* | "$VOKCONF" set --files-from=- alpha-filter=on --exit-changed
+  expect "every word of set is a setting with a list: 0, already on" [ $? -eq 0 ]
+fi
 # Installed: the binary, the page and the completion where bash-completion
 # looks for it, and all three work.
 prefix="$WORK/prefix"
@@ -280,7 +308,7 @@ fi
 complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
   bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
 }
-expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff factory check edit --help --version " ]
+expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff compare validate factory check edit --help --version " ]
 expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
 offered=$(complete_words "vokconf set VOK.EXE text.foreground=Li" | tr '\n' ' ')
 expect "completes colours ($offered)" [ "$offered" = "Light-Gray Light-Blue Light-Green Light-Cyan Light-Red Light-Magenta " ]
@@ -309,9 +337,12 @@ vokconf set text.foreground=red -- ORIG;ORIGINAL.EXE|
 vokconf get ORIGINAL.EXE snow;snow-checking|
 vokconf reset alpha-filter -- ORIG;ORIGINAL.EXE|
 vokconf reset --all ORIG;ORIGINAL.EXE|
-vokconf reset --;--dry-run|--json|--exit-changed|--all|--help|
-vokconf show --f;--factory|
+vokconf reset --;--dry-run|--json|--exit-changed|--all|--files-from=|--files0-from=|--help|
+vokconf show --f;--factory|--files-from=|--files0-from=|
 vokconf keys --;--json|--help|
+vokconf compare --;--json|--files-from=|--files0-from=|--help|
+vokconf apply --files0;--files0-from=|
+vokconf show --files-from=ORIG;ORIGINAL.EXE|
 END
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
