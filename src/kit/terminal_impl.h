@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -75,7 +76,12 @@ struct Terminal::Impl {
 
   // terminal_input.cpp
   MouseTracker mouse;
-  int Decode(int kind, wint_t wc, int threshold);
+  std::deque<MouseReport> reports;  // decoded, not yet taken
+  // The code of the next key or mouse report already come; NoKey when it
+  // gives none, NothingWaiting when nothing has come.
+  static constexpr int NothingWaiting = -3;
+  int ReadWaiting(int threshold);
+  int Decode(int kind, wint_t wc);  // queues mouse reports
 };
 
 }  // namespace kit

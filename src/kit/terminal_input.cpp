@@ -13,23 +13,17 @@
 
 namespace kit {
 
-int Terminal::Impl::Decode(int kind, wint_t wc, int threshold) {
+int Terminal::Impl::Decode(int kind, wint_t wc) {
   if (kind != KEY_CODE_YES) return KeyCodeForChar(static_cast<char32_t>(wc));
   const int k = static_cast<int>(wc);
   if (k == KEY_MOUSE) {
     // Reports that arrive together are queued, and getmouse hands them out
-    // newest first.
+    // newest first. Each is taken as if it had come alone.
     std::vector<MEVENT> events;
     for (MEVENT ev; getmouse(&ev) == OK;) events.push_back(ev);
-    int code = NoKey;
-    const auto now = MouseTracker::Clock::now();
-    for (auto ev = events.rbegin(); ev != events.rend(); ++ev) {
-      for (const MouseReport& r : MouseReportsFor(ev->bstate, ev->x, ev->y)) {
-        const int c = mouse.Feed(r, threshold, now);
-        if (code == NoKey) code = c;
-      }
-    }
-    return code;
+    for (auto ev = events.rbegin(); ev != events.rend(); ++ev)
+      for (const MouseReport& r : MouseReportsFor(ev->bstate, ev->x, ev->y)) reports.push_back(r);
+    return NoKey;
   }
   const int code = KeyCodeForKey(k);
   if (code != NoKey || k <= KEY_MAX) return code;
@@ -37,39 +31,46 @@ int Terminal::Impl::Decode(int kind, wint_t wc, int threshold) {
   return name ? KeyCodeForKeyName(name) : NoKey;
 }
 
+int Terminal::Impl::ReadWaiting(int threshold) {
+  if (!reports.empty()) {
+    const MouseReport r = reports.front();
+    reports.pop_front();
+    return mouse.Feed(r, threshold, MouseTracker::Clock::now());
+  }
+  wint_t wc = 0;
+  const int kind = wget_wch(stdscr, &wc);
+  return kind == ERR ? NothingWaiting : Decode(kind, wc);
+}
+
 uint8_t Terminal::NextCode() {
   if (!TerminalAvailable()) throw Interrupt{SIGHUP};
   Impl& t = *impl_;
-  t.Present();
+  t.Start();
   t.mouse.BeginRead();
   int idleReads = 0;  // readable yet nothing to read: the terminal has gone
   for (;;) {
     if (const int sig = PendingSignal()) throw Interrupt{sig};
-    if (TakeContinued()) {
-      t.Continue();
-      t.Present();
-    }
-    if (TakeResize()) {
-      t.UpdateSize();
-      t.Present();
-    }
-    wint_t wc = 0;
-    const int kind = wget_wch(stdscr, &wc);
-    if (kind != ERR) {
+    if (TakeContinued()) t.Continue();
+    if (TakeResize()) t.UpdateSize();
+    // Whatever has come already is read before anything is drawn, so that
+    // keys faster than the link cost one frame, not one each.
+    const int code = t.ReadWaiting(MouseThreshold);
+    if (code == BreakKey) throw Interrupt{SIGINT};
+    if (code != Impl::NothingWaiting) {
       idleReads = 0;
-      const int code = t.Decode(kind, wc, MouseThreshold);
-      if (code == BreakKey) throw Interrupt{SIGINT};
       if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
       continue;
     }
     int timeout = -1;
     if (const auto at = t.mouse.RepeatAt()) {
       const auto now = MouseTracker::Clock::now();
-      const int code = t.mouse.Repeat(now);
-      if (code >= 0 && !t.tooSmall) return static_cast<uint8_t>(code);
+      const int repeat = t.mouse.Repeat(now);
+      if (repeat >= 0 && !t.tooSmall) return static_cast<uint8_t>(repeat);
       if (const auto next = t.mouse.RepeatAt())
         timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
     }
+    // Nothing waits: the screen as the keys read so far have left it.
+    t.Present();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
     if (n <= 0) continue;

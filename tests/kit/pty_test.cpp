@@ -170,6 +170,15 @@ class PtyJob {
     return e;
   }
 
+  // Reads until nothing has come for `quietMs`; the bytes that came.
+  size_t Settle(int quietMs = 300) {
+    const size_t from = out_.size();
+    for (size_t seen = out_.size();; seen = out_.size()) {
+      Pump(quietMs);
+      if (out_.size() == seen) return out_.size() - from;
+    }
+  }
+
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   void Signal(int sig) { ASSERT_EQ(kill(jobPid_, sig), 0); }
   void Continue() { ASSERT_EQ(write(commands_, "c", 1), 1); }
@@ -365,6 +374,35 @@ TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   const auto end = job.Next();
   ASSERT_TRUE(end);
   EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+}
+
+// Keys that come faster than the terminal takes the frames: ten queued
+// Downs act one by one, but only the screen the last one leaves is drawn,
+// at about the cost of one move; in the main menu and in a colour list,
+// whose preview changes with each.
+TEST_F(PtyTest, QueuedKeysAreDrawnAsOneFrame) {
+  struct Case {
+    const char* Keys;   // from the main menu to the list
+    const char* Shown;  // once it is up
+  };
+  for (const Case c : {Case{"", MenuText}, Case{"ACA", "Foreground Colors"}}) {
+    SCOPED_TRACE(c.Shown);
+    PtyJob job(dir_);
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    const size_t open = *c.Keys ? job.Mark() : 0;
+    job.Type(c.Keys);
+    ASSERT_TRUE(job.WaitFor(c.Shown, open));
+    job.Settle();
+    const std::string down = "\033OB";
+    job.Type(down);
+    const size_t one = job.Settle();
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += down;
+    job.Type(ten);
+    const size_t queued = job.Settle();
+    ASSERT_GT(one, 0u);
+    EXPECT_LE(queued * 10, one * 11) << "one move " << one << " bytes, ten queued " << queued;
+  }
 }
 
 // A stop that cannot be caught gives nothing back; continued, the program
