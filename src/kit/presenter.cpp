@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "kit/notice.h"
 #include "kit/signals.h"
 #include "kit/terminal_impl.h"
@@ -13,15 +15,24 @@
 namespace kit {
 
 void Terminal::Impl::UpdateSize() {
+  // The size is the terminal's, asked each time: curses keeps its old one
+  // after a size it refused (65535 rows, one row), and would show the
+  // notice for good.
   winsize ws{};
-  // ncurses measures nothing (its output is no terminal): it is told.
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS))
-    resizeterm(ws.ws_row, ws.ws_col);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    lines = ws.ws_row;
+    cols = ws.ws_col;
+  } else if (lines <= 0 || cols <= 0) {
+    lines = LINES;
+    cols = COLS;
+  }
+  // ncurses measures nothing (its output is no terminal): it is told, within
+  // what it can take. It only decodes the input; nothing is drawn by it.
+  constexpr int CursesMost = 1000;
+  const int cursesLines = std::min(lines, CursesMost), cursesCols = std::min(cols, CursesMost);
+  if (cursesLines != LINES || cursesCols != COLS) resizeterm(cursesLines, cursesCols);
   // Nothing is drawn through ncurses: its key read need not refresh.
   untouchwin(stdscr);
-  lines = LINES;
-  cols = COLS;
   tooSmall = TerminalTooSmall(cols, lines);
   repaint = true;
   writer->Resize(lines, cols);

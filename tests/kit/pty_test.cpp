@@ -405,6 +405,52 @@ TEST_F(PtyTest, QueuedKeysAreDrawnAsOneFrame) {
   }
 }
 
+// Sizes curses cannot take (one row, 65535 rows or columns) come and go:
+// the size is the terminal's each time, and the menu is back as soon as the
+// terminal is large enough, with its keys.
+TEST_F(PtyTest, WildResizesNeverStick) {
+  struct Step {
+    int Lines, Cols;
+  };
+  struct Storm {
+    std::vector<Step> Steps;
+    int PauseMs;  // between two sizes
+  };
+  std::vector<Storm> storms = {
+      {{{1, 80}, {65535, 65535}, {25, 80}}, 150},
+      {{{1, 80}, {65535, 1000}, {25, 80}}, 150},
+      {{{65535, 65535}, {1, 1}, {30, 100}}, 150},
+      {{{2, 65535}, {65535, 2}, {0, 0}, {24, 80}}, 150},
+  };
+  // And storms of such sizes, faster than the frames.
+  unsigned seed = 7;
+  const int sizes[] = {1, 2, 23, 24, 25, 80, 1000, 65535};
+  for (int n = 0; n < 3; ++n) {
+    Storm storm{{}, 5};
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245 + 12345;
+      storm.Steps.push_back({sizes[(seed >> 8) % 8], sizes[(seed >> 16) % 8]});
+    }
+    storm.Steps.push_back({25, 80});
+    storms.push_back(storm);
+  }
+  for (const Storm& storm : storms) {
+    PtyJob job(dir_);
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    for (const Step& step : storm.Steps) {
+      job.Resize(step.Lines, step.Cols);
+      job.Settle(storm.PauseMs);
+    }
+    const size_t back = job.Mark();
+    job.Type("\033[A");  // Up: to the quit item, once the menu takes keys again
+    ASSERT_TRUE(job.WaitFor(MenuText, back, 2000)) << job.Output().substr(back);
+    job.Type("\r");
+    const auto end = job.Next();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  }
+}
+
 // A stop that cannot be caught gives nothing back; continued, the program
 // takes the terminal again from the shell and repaints.
 TEST_F(PtyTest, ContinueAfterUncaughtStopTakesTheTerminalAgain) {
