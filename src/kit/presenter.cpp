@@ -1,7 +1,5 @@
 // The presenter: the frame writer's bytes for each frame, sent to the
 // terminal in one write.
-#include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,25 +36,17 @@ void Terminal::Impl::UpdateSize() {
   writer->Resize(lines, cols);
 }
 
-void Terminal::Impl::Flush() {
+void Terminal::Impl::Flush(int waitMs) {
   // A stop waits for the write: cut short, the rest of it would land on the
   // shell's screen once continued.
   sigset_t stop, before;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   pthread_sigmask(SIG_BLOCK, &stop, &before);
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{STDOUT_FILENO, POLLOUT, 0};
-      poll(&p, 1, 100);
-    } else if (n == 0 || errno != EINTR) {
-      break;  // the terminal has gone; the key wait finds out
-    }
-  }
+  // A frame waits as long as the terminal takes, but not past a signal that
+  // ends the program: the key wait ends it, and the restore ends what was
+  // cut. A terminal that has gone is found by the key wait.
+  if (!WriteToTerminal(out.data(), out.size(), waitMs, waitMs < 0)) writer->Invalidate();
   out.clear();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

@@ -1,6 +1,7 @@
 // Taking the terminal over and giving it back: at start, after a stop, at
 // the end, and (through the emergency restore) on a fatal signal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -55,9 +56,29 @@ bool EscDelayFromEnvironment() {
   return end != v && *end == '\0' && n >= 0 && n <= INT_MAX;
 }
 
+// The terminal opened again: a description of our own, which can be made
+// not to block without the shell's standard output changing with it. -1
+// where it cannot be had (a terminal of another user's, say).
+int OwnTerminalOutput() {
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return -1;
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat mine {
+  }, theirs{};
+  if (fd >= 0 && fstat(fd, &mine) == 0 && fstat(STDOUT_FILENO, &theirs) == 0 && S_ISCHR(mine.st_mode) &&
+      mine.st_rdev == theirs.st_rdev)
+    return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
 }  // namespace
 
 Terminal::Impl::~Impl() {
+  if (output >= 0) {
+    SetTerminalOutput(STDOUT_FILENO);
+    close(output);
+  }
   if (term) {
     delscreen(term);
     term = nullptr;
@@ -79,6 +100,8 @@ void Terminal::Impl::TakeOver() {
   if (term) return Resume();
   InstallSignalHandlers();
   haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
+  if (output < 0) output = OwnTerminalOutput();
+  if (output >= 0) SetTerminalOutput(output);
   if (!cursesOut) cursesOut = DiscardingStream();
   if (!cursesOut) throw TerminalRefused{};
   const char* type = std::getenv("TERM");
@@ -146,7 +169,7 @@ std::string Terminal::Impl::TakeOverBytes() const {
 void Terminal::Impl::ArmEmergencyRestore() { SetEmergencyRestore(emergency, haveShellMode ? &shellMode : nullptr); }
 
 void Terminal::Impl::Resume() {
-  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &programMode);
+  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &programMode);
   active = true;
   ArmEmergencyRestore();
   // Sent with the first frame, in its write.
@@ -166,10 +189,14 @@ void Terminal::Impl::Restore() {
   // The shell's prompt comes on the last row, where the terminal has no
   // screen of its own to go back to.
   out.clear();
+  // A frame cut short by a signal may have left a sequence open: CAN ends it.
+  if (OutputCutShort()) out = "\x18";
   if (lines > 0) strings.AppendCursorAddress(out, lines - 1, 0);
   out += emergency;
-  Flush();
-  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellMode);
+  // A terminal that does not read gets a while to take it, then its modes
+  // back all the same: waiting for it to drain could last for ever.
+  Flush(RestoreWaitMs);
+  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
   ClearEmergencyRestore();
 }
 

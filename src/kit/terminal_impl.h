@@ -48,6 +48,7 @@ struct Terminal::Impl {
   termios shellMode{}, programMode{};
   bool haveShellMode = false;
   std::string emergency;
+  int output = -1;            // the terminal, of our own and not blocking; -1: standard output
   std::string refusal;        // why the terminal cannot show the screen
   std::string refusalReason;  // and what the user can do about it
 
@@ -71,8 +72,9 @@ struct Terminal::Impl {
 
   void Present();
   void UpdateSize();
-  // Sends out in one write, again after a short one; empties it.
-  void Flush();
+  // Sends out, waiting for room at most waitMs (-1: as long as it takes,
+  // unless a signal comes that ends the program); empties it.
+  void Flush(int waitMs = -1);
 
   // terminal_input.cpp
   MouseTracker mouse;

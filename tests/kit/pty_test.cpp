@@ -148,12 +148,13 @@ class PtyJob {
     return true;
   }
 
-  // The next stop or end of the job, reading its output meanwhile.
-  std::optional<Event> Next(int ms = 5000) {
+  // The next stop or end of the job, reading its output meanwhile unless
+  // the terminal is not to read.
+  std::optional<Event> Next(int ms = 5000, bool reading = true) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (lines_.find('\n') == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return std::nullopt;
-      Pump(50);
+      Pump(50, reading);
     }
     const std::string line = lines_.substr(0, lines_.find('\n'));
     lines_.erase(0, line.size() + 1);
@@ -165,7 +166,7 @@ class PtyJob {
       e.Status = std::atoi(line.c_str() + 7);
       e.ModesKept = line.back() == '1';
       jobPid_ = -1;
-      Pump(100);  // the last bytes
+      if (reading) Pump(100);  // the last bytes
     }
     return e;
   }
@@ -182,6 +183,22 @@ class PtyJob {
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   void Signal(int sig) { ASSERT_EQ(kill(jobPid_, sig), 0); }
   void Continue() { ASSERT_EQ(write(commands_, "c", 1), 1); }
+  // Makes the job send frames to a terminal that reads none of them until
+  // the terminal's buffer is full, as a write of the test's own to it finds;
+  // false if it never fills.
+  bool FillTerminal() {
+    const int tty = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (tty < 0) return false;
+    bool full = false;
+    for (int i = 0; i < 2000 && !full; ++i) {
+      Resize(i % 2 ? 24 : 25, 80);  // a whole frame each
+      usleep(2000);
+      full = write(tty, "", 1) < 0 && errno == EAGAIN;  // a NUL, where it gets in: shows nothing
+    }
+    close(tty);
+    return full;
+  }
+
   // The terminal's new size; the job learns of it by SIGWINCH.
   void Resize(int lines, int cols) {
     const winsize size{static_cast<unsigned short>(lines), static_cast<unsigned short>(cols), 0, 0};
@@ -189,13 +206,13 @@ class PtyJob {
   }
 
  private:
-  void Pump(int ms) {
-    pollfd fds[2] = {{master_, POLLIN, 0}, {events_, POLLIN, 0}};
-    if (poll(fds, 2, ms) <= 0) return;
+  void Pump(int ms, bool reading = true) {
+    pollfd fds[2] = {{events_, POLLIN, 0}, {master_, POLLIN, 0}};
+    if (poll(fds, reading ? 2 : 1, ms) <= 0) return;
     char buf[4096];
-    if (fds[0].revents & POLLIN)
+    if (reading && (fds[1].revents & POLLIN))
       if (const ssize_t n = read(master_, buf, sizeof buf); n > 0) out_.append(buf, static_cast<size_t>(n));
-    if (fds[1].revents & POLLIN)
+    if (fds[0].revents & POLLIN)
       if (const ssize_t n = read(events_, buf, sizeof buf); n > 0) lines_.append(buf, static_cast<size_t>(n));
   }
 
@@ -517,6 +534,46 @@ TEST_F(PtyTest, SignalGivesBackATerminalThatStoppedReading) {
     job.WaitFor("\033[?1049l", at, 1000);  // what was left unread
     const std::string bytes = job.Output().substr(at);
     ExpectGivenBack(bytes.substr(bytes.rfind(MenuText)));
+  }
+}
+
+// A terminal that stops reading while the program draws, its buffer full
+// and standard output blocking, as a shell leaves it: a signal that ends
+// the program ends it within a second all the same, the modes given back.
+// A terminal that reads again soon gets the restore, after a CAN that ends
+// the sequence the cut frame left open.
+TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
+  struct Case {
+    int Sig;
+    int Code;  // -1: ends by the signal
+  };
+  for (const Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 255}, Case{SIGUSR1, -1}}) {
+    for (const bool readsAgain : {false, true}) {
+      SCOPED_TRACE(std::string(sigabbrev_np(c.Sig)) + (readsAgain ? ", reading again" : ", never reading"));
+      PtyJob job(dir_);
+      ASSERT_TRUE(job.WaitFor(MenuText));
+      const size_t at = job.Mark();
+      ASSERT_TRUE(job.FillTerminal()) << "the terminal's buffer never filled";
+      const auto sent = std::chrono::steady_clock::now();
+      job.Signal(c.Sig);
+      if (readsAgain) usleep(150 * 1000);
+      const auto end = job.Next(3000, readsAgain);
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+      ASSERT_TRUE(end) << "still running";
+      EXPECT_LT(ms, 1000);
+      EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
+      if (c.Code >= 0)
+        EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == c.Code) << end->Status;
+      else
+        EXPECT_TRUE(WIFSIGNALED(end->Status) && WTERMSIG(end->Status) == c.Sig) << end->Status;
+      if (!readsAgain) continue;
+      job.Settle();
+      const std::string bytes = job.Output().substr(at);
+      const size_t cancel = bytes.rfind('\x18');
+      ASSERT_NE(cancel, std::string::npos) << "no CAN before the restore";
+      ExpectGivenBack(bytes.substr(cancel));
+    }
   }
 }
 
