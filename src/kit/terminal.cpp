@@ -140,6 +140,10 @@ void Terminal::Impl::TakeOver() {
     const std::string bytes(e.Bytes);
     if (key_defined(bytes.c_str()) == 0) define_key(bytes.c_str(), e.Key);
   }
+  if (!strings.PasteOn.empty()) {
+    define_key(PasteStart, PasteStartKey);
+    define_key(PasteEnd, PasteEndKey);
+  }
 
   const mmask_t want = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED |
                        BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
@@ -159,7 +163,7 @@ void Terminal::Impl::TakeOver() {
 }
 
 std::string Terminal::Impl::TakeOverBytes() const {
-  std::string s = strings.Smcup + strings.Enacs + strings.Smkx;
+  std::string s = strings.Smcup + strings.Enacs + strings.Smkx + strings.PasteOn;
   // The mouse request resets the mouse mode: any-motion follows it.
   if (mouseReports) s += strings.MouseOn;
   if (motion) s += MotionOn;

@@ -79,11 +79,15 @@ struct Terminal::Impl {
   // terminal_input.cpp
   MouseTracker mouse;
   std::deque<MouseReport> reports;  // decoded, not yet taken
+  bool inPaste = false;             // between a paste's markers
   // The code of the next key or mouse report already come; NoKey when it
   // gives none, NothingWaiting when nothing has come.
   static constexpr int NothingWaiting = -3;
   int ReadWaiting(int threshold);
   int Decode(int kind, wint_t wc);  // queues mouse reports
+  // A paste whose end marker has not come within this quiet time was cut
+  // short: what comes next is typed again.
+  static constexpr int PasteQuietMs = 2000;
 };
 
 }  // namespace kit

@@ -16,12 +16,16 @@ namespace kit {
 int Terminal::Impl::Decode(int kind, wint_t wc) {
   if (kind != KEY_CODE_YES) return KeyCodeForChar(static_cast<char32_t>(wc));
   const int k = static_cast<int>(wc);
+  if (k == PasteStartKey || k == PasteEndKey) {
+    inPaste = k == PasteStartKey;
+    return NoKey;
+  }
   if (k == KEY_MOUSE) {
     // Reports that arrive together are queued, and getmouse hands them out
     // newest first. Each is taken as if it had come alone.
     std::vector<MEVENT> events;
     for (MEVENT ev; getmouse(&ev) == OK;) events.push_back(ev);
-    for (auto ev = events.rbegin(); ev != events.rend(); ++ev)
+    for (auto ev = events.rbegin(); ev != events.rend() && !inPaste; ++ev)
       for (const MouseReport& r : MouseReportsFor(ev->bstate, ev->x, ev->y)) reports.push_back(r);
     return NoKey;
   }
@@ -39,7 +43,10 @@ int Terminal::Impl::ReadWaiting(int threshold) {
   }
   wint_t wc = 0;
   const int kind = wget_wch(stdscr, &wc);
-  return kind == ERR ? NothingWaiting : Decode(kind, wc);
+  if (kind == ERR) return NothingWaiting;
+  const int code = Decode(kind, wc);
+  // A paste is not typing: nothing in it acts, Ctrl-C neither.
+  return inPaste ? NoKey : code;
 }
 
 uint8_t Terminal::NextCode() {
@@ -69,10 +76,12 @@ uint8_t Terminal::NextCode() {
       if (const auto next = t.mouse.RepeatAt())
         timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
     }
+    if (t.inPaste && (timeout < 0 || timeout > Impl::PasteQuietMs)) timeout = Impl::PasteQuietMs;
     // Nothing waits: the screen as the keys read so far have left it.
     t.Present();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
+    if (n == 0 && timeout == Impl::PasteQuietMs) t.inPaste = false;
     if (n <= 0) continue;
     if (fds[1].revents) DrainSignalWake();
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) throw Interrupt{SIGHUP};

@@ -14,6 +14,9 @@ namespace kit {
 // Key numbers of our own, bound with define_key for what terminfo does not
 // name: ScanKeyBase + s stands for the PC's extended key with scan code s.
 inline constexpr int ScanKeyBase = 0x7000;
+// And for what is no key: the markers around a paste.
+inline constexpr int PasteStartKey = ScanKeyBase + 256;
+inline constexpr int PasteEndKey = ScanKeyBase + 257;
 
 // A character that ncurses handed over (a wide character).
 int KeyCodeForChar(char32_t wc);

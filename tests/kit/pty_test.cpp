@@ -253,6 +253,7 @@ class PtyTest : public ::testing::Test {
   static void ExpectGivenBack(const std::string& bytes) {
     EXPECT_NE(bytes.find("\033[?1003l"), std::string::npos) << "any-motion reports left on";
     EXPECT_NE(bytes.find("1000l"), std::string::npos) << "mouse reports left on";
+    EXPECT_NE(bytes.find("\033[?2004l"), std::string::npos) << "bracketed paste left on";
     EXPECT_NE(bytes.find("\033[?25h"), std::string::npos) << "cursor left hidden";
     EXPECT_NE(bytes.find("\033[?1049l"), std::string::npos) << "alternate screen left on";
   }
@@ -365,6 +366,7 @@ TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   const std::string start =
       "\033[?1049h\033[22;0;0t"      // alternate screen
       "\033[?1h\033="                // keypad
+      "\033[?2004h"                  // bracketed paste
       "\033[?1006;1000h\033[?1003h"  // mouse, then any motion
       "\033[?25l"                    // cursor hidden
       "\033(B\033[m\033[38;5;248;48;5;16m\033[H\033[2J";
@@ -420,6 +422,22 @@ TEST_F(PtyTest, QueuedKeysAreDrawnAsOneFrame) {
     ASSERT_GT(one, 0u);
     EXPECT_LE(queued * 10, one * 11) << "one move " << one << " bytes, ten queued " << queued;
   }
+}
+
+// Text pasted into the terminal is no typing: the letters that would choose
+// items, Enter, Escape, a mouse report and Ctrl-C inside a paste do
+// nothing, nothing is drawn; keys typed after it act.
+TEST_F(PtyTest, PasteDoesNothing) {
+  PtyJob job(dir_);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  job.Settle();
+  job.Type("\033[200~cbd C\r\033\003\033[<0;30;9M\033[<0;30;9m\033OB\033[201~");
+  EXPECT_EQ(job.Settle(600), 0u) << "the paste acted: " << job.Output();
+  job.Type("\033[F\r");  // End, Enter: quit unchanged
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  EXPECT_TRUE(FileUntouched());
 }
 
 // Sizes curses cannot take (one row, 65535 rows or columns) come and go:

@@ -44,18 +44,19 @@ struct TerminalCase {
   const char* Name;
   int Colours;
   bool Motion;            // any-motion reports can be asked for
-  const char* Emergency;  // what gives it back, motion included
+  const char* Emergency;  // what gives it back, motion and bracketed paste included
   bool BlockDrawn;        // the full block comes from its line-drawing set
 };
 
 const TerminalCase kTerminals[] = {
     {"xterm-256color", 256, true,
-     "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
-    {"xterm", 8, true, "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t",
-     false},
-    {"screen", 8, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
-    {"tmux-256color", 256, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
-    {"linux", 8, true, "\033[?1003l\033[?1000l\033[m\017\033[?25h\033[?0c", true},
+     "\033[?1003l\033[?1006;1000l\033[?2004l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"xterm", 8, true,
+     "\033[?1003l\033[?1006;1000l\033[?2004l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"screen", 8, true, "\033[?1003l\033[?1000l\033[?2004l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
+    {"tmux-256color", 256, true, "\033[?1003l\033[?1000l\033[?2004l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l",
+     true},
+    {"linux", 8, true, "\033[?1003l\033[?1000l\033[?2004l\033[m\017\033[?25h\033[?0c", true},
     // No mouse, no cursor visibility, no alternate screen; padding dropped.
     {"vt100", -1, false, "\033[?1l\033>\033[m\017", false},
 };
@@ -114,6 +115,13 @@ TEST(EmergencyRestore, PaddingIsDropped) {
   EXPECT_EQ(WithoutPadding("\033[m$<2>"), "\033[m");
   EXPECT_EQ(WithoutPadding("a$<5*/>b$<1>"), "ab");
   EXPECT_EQ(WithoutPadding("cost $5 $<"), "cost $5 $<");
+}
+
+// A caller whose child was killed gives back what the child took, bracketed
+// paste included, and ends with its own line.
+TEST(EmergencyRestore, WithoutADescriptionAsXtermTakesItBack) {
+  EXPECT_EQ(AnsiRestoreBytes(),
+            "\033[?1003l\033[?1006;1000l\033[?2004l\033[?1l\033>\033[m\033[?25h\033[?1049l\r\n\033[J");
 }
 
 // ---- Code page 437 ----
