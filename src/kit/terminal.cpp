@@ -152,6 +152,10 @@ void Terminal::Impl::TakeOver() {
     mouseReports = !strings.MouseOn.empty();
     motion = XtermMouse(caps);
   }
+  // ncurses reads one form of xterm's reports, the one the description
+  // names; the first form is read here where it names the SGR form.
+  if (mouseReports && caps.MouseKey == "\033[<" && key_defined(X10MouseStart) == 0)
+    define_key(X10MouseStart, X10MouseKey);
 
   // Eight-bit input comes with raw mode.
   programMode = ProgramMode(shellMode);

@@ -85,9 +85,13 @@ struct Terminal::Impl {
   static constexpr int NothingWaiting = -3;
   int ReadWaiting(int threshold);
   int Decode(int kind, wint_t wc);  // queues mouse reports
+  void ReadX10Report();
   // A paste whose end marker has not come within this quiet time was cut
   // short: what comes next is typed again.
   static constexpr int PasteQuietMs = 2000;
+  // How long a mouse report's next byte is waited for before it counts as
+  // cut short.
+  static constexpr int ReportByteWaitMs = 50;
 };
 
 }  // namespace kit

@@ -20,6 +20,10 @@ int Terminal::Impl::Decode(int kind, wint_t wc) {
     inPaste = k == PasteStartKey;
     return NoKey;
   }
+  if (k == X10MouseKey) {
+    ReadX10Report();
+    return NoKey;
+  }
   if (k == KEY_MOUSE) {
     // Reports that arrive together are queued, and getmouse hands them out
     // newest first. Each is taken as if it had come alone.
@@ -33,6 +37,33 @@ int Terminal::Impl::Decode(int kind, wint_t wc) {
   if (code != NoKey || k <= KEY_MAX) return code;
   const char* name = keyname(k);
   return name ? KeyCodeForKeyName(name) : NoKey;
+}
+
+void Terminal::Impl::ReadX10Report() {
+  // The bytes as they come, with no key sequence looked for in them:
+  // coordinates from 0x80 up are not UTF-8.
+  keypad(stdscr, FALSE);
+  wtimeout(stdscr, ReportByteWaitMs);
+  int bytes[3];
+  int got = 0;
+  for (; got < 3; ++got) {
+    const int c = wgetch(stdscr);
+    if (c == ERR) break;  // cut short by a pause
+    // Or by a control: the start of what came next, which can no longer be
+    // told from its middle (curses takes nothing back to decode it again).
+    // It is dropped too, with all that came with it.
+    if (c < 32) {
+      nodelay(stdscr, TRUE);
+      while (wgetch(stdscr) != ERR) {
+      }
+      break;
+    }
+    bytes[got] = c;
+  }
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  if (got < 3 || inPaste) return;
+  for (const MouseReport& r : X10MouseReports(bytes[0], bytes[1], bytes[2])) reports.push_back(r);
 }
 
 int Terminal::Impl::ReadWaiting(int threshold) {

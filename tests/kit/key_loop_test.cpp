@@ -174,6 +174,39 @@ TEST(KeyLoop, SweepInOneWriteGivesTheSameCodesAsReportByReport) {
   EXPECT_EQ(together, apart);
 }
 
+// A terminal that answers the SGR request with xterm's first form: its
+// reports are read as the mouse, their bytes raw (the column byte 0xC3 and
+// the row byte 0xA9 are no "é"), never as keys (the button byte of a
+// press is a blank, of a move "@"). A report cut short is dropped, by a
+// control with what came with it, which it garbled.
+TEST(KeyLoop, FirstFormMouseReportsAreTheMouseNeverKeys) {
+  struct Case {
+    std::vector<std::string> Writes;  // with a pause after each
+    std::string Codes;
+  };
+  const std::string report = "\033[M";
+  const Case cases[] = {
+      // Moved three rows down: Down; then a left press (the pointer now far
+      // right and below), its release nothing.
+      {{report + "@IN" + report + "@IQ" + report + " \xC3\xA9" + report + "#\xC3\xA9" + "q"},
+       "h129 c129 h133 c133 h113 c113 "},
+      // The wheel.
+      {{report + "`II" + report + "aIIq"}, "h128 c128 h129 c129 h113 c113 "},
+      // Cut by a pause, then by a key's sequence.
+      {{report + " ", "q"}, "h113 c113 "},
+      {{report + " \033OBx", "q"}, "h113 c113 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Codes);
+    TerminalChild child;
+    for (const std::string& w : c.Writes) {
+      child.Type(w);
+      child.Settle(200);
+    }
+    EXPECT_EQ(child.Log(), c.Codes);
+  }
+}
+
 // Keys that came together act one by one; Ctrl-C among them ends the read
 // there and then, and what comes after it is not read.
 TEST(KeyLoop, BreakInABurstStopsAtOnce) {

@@ -326,6 +326,24 @@ TEST(Mouse, CursesEventsBecomeReports) {
   EXPECT_TRUE(reports(BUTTON2_PRESSED).empty());
 }
 
+// xterm's first form: button, column and row bytes, each with 32 added and
+// the cells counted from 1; motion adds 32 to the button, the wheel 64.
+TEST(Mouse, FirstFormReportsFromTheirBytes) {
+  using R = std::vector<MouseReport>;
+  EXPECT_EQ(X10MouseReports(32, 38, 40), (R{{Kind::Press, 1, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(34, 38, 40), (R{{Kind::Press, 3, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(33, 38, 40), (R{{Kind::Press, 2, 5, 7}}));  // the middle one, which does nothing
+  EXPECT_EQ(X10MouseReports(35, 38, 40), (R{{Kind::Release, 1, 5, 7}, {Kind::Release, 3, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(64, 38, 40), (R{{Kind::Move, 0, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(67, 38, 40), (R{{Kind::Move, 0, 5, 7}}));  // moved with no button down
+  EXPECT_EQ(X10MouseReports(96, 38, 40), (R{{Kind::WheelUp, 4, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(97, 38, 40), (R{{Kind::WheelDown, 5, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(32 + 16, 38, 40), (R{{Kind::Press, 1, 5, 7}}));  // with Ctrl
+  // Far columns: single bytes from 0x80 up, never UTF-8.
+  EXPECT_EQ(X10MouseReports(32, 0xC3, 0xA9), (R{{Kind::Press, 1, 0xC3 - 33, 0xA9 - 33}}));
+  EXPECT_TRUE(X10MouseReports(32, 32, 40).empty());  // no cell: nothing
+}
+
 class MouseFixture : public ::testing::Test {
  protected:
   // The pointer starts at (30, 10) and a read begins there.
