@@ -52,7 +52,7 @@ void Terminal::Impl::Flush(int waitMs) {
 }
 
 void Terminal::Impl::Present() {
-  Start();
+  TakeOver();
   if (TakeResize()) UpdateSize();
   if (tooSmall) {
     if (repaint) writer->Notice(TooSmallNotice(cols, lines), out);

@@ -86,40 +86,39 @@ Terminal::Impl::~Impl() {
   if (cursesOut) std::fclose(cursesOut);
 }
 
-void Terminal::Impl::Start() {
-  try {
-    TakeOver();
-  } catch (const TerminalRefused&) {
-    throw Interrupt{SIGHUP};
-  }
-}
-
 void Terminal::Impl::TakeOver() {
   if (active) return;
-  if (!refusal.empty()) throw TerminalRefused{};
+  if (refused) throw *refused;
   if (term) return Resume();
+  // Input and output are a terminal (the caller has seen to it), but curses
+  // may not take it over: its description, or LINES and COLUMNS beyond its
+  // means.
+  refused = TerminalRefused{
+      "",
+      "the terminal could not be set up with its description and size; check TERM, and LINES and COLUMNS if "
+      "they are set"};
   InstallSignalHandlers();
   haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
   if (output < 0) output = OwnTerminalOutput();
   if (output >= 0) SetTerminalOutput(output);
   if (!cursesOut) cursesOut = DiscardingStream();
-  if (!cursesOut) throw TerminalRefused{};
+  if (!cursesOut) throw *refused;
   const char* type = std::getenv("TERM");
   term = newterm(nullptr, cursesOut, stdin);
   if (!term) type = "ansi";  // an unknown TERM: most terminals speak ANSI
   if (!term) term = newterm(type, cursesOut, stdin);
-  if (!term) throw TerminalRefused{};
+  if (!term) throw *refused;
   set_term(term);
   // The description newterm has read, so that it is read once. Nothing has
   // reached the terminal: a terminal refused here has nothing to undo.
   LoadedCapabilities(type, caps);
-  refusal = TerminalRefusal(caps);
-  if (!refusal.empty()) {
-    refusalReason =
-        "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, such as vt100 or "
-        "xterm-256color";
-    throw TerminalRefused{};
+  if (std::string line = TerminalRefusal(caps); !line.empty()) {
+    refused = TerminalRefused{std::move(line),
+                              "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
+                              "such as vt100 or xterm-256color"};
+    throw *refused;
   }
+  refused.reset();
 
   mode = ChooseColourMode(caps.Colours, NoColourSet());
   glyphs = GlyphsFor(caps);
@@ -212,24 +211,7 @@ Terminal::Terminal(Screen& screen) : impl_(new Impl(screen)) {}
 
 Terminal::~Terminal() { Restore(); }
 
-bool Terminal::Start() {
-  if (!TerminalAvailable()) return false;
-  try {
-    impl_->TakeOver();
-  } catch (const TerminalRefused&) {
-    // Input and output are a terminal, but curses could not take it over.
-    if (impl_->refusalReason.empty())
-      impl_->refusalReason =
-          "the terminal could not be set up with its description and size; check TERM, and LINES and COLUMNS if "
-          "they are set";
-    return false;
-  }
-  return true;
-}
-
-const std::string& Terminal::Refusal() const { return impl_->refusal; }
-
-const std::string& Terminal::RefusalReason() const { return impl_->refusalReason; }
+void Terminal::Start() { impl_->TakeOver(); }
 
 bool Terminal::Monochrome() const { return impl_->mode == ColourMode::Monochrome; }
 

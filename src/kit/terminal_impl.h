@@ -27,11 +27,6 @@
 
 namespace kit {
 
-// Curses could not take the terminal over, or its description cannot show
-// the screen: Terminal::Start answers false, a frame presented anyway ends
-// the program as a hang-up.
-struct TerminalRefused {};
-
 struct Terminal::Impl {
   explicit Impl(Screen& s) : screen(s) {}
   ~Impl();
@@ -48,12 +43,10 @@ struct Terminal::Impl {
   termios shellMode{}, programMode{};
   bool haveShellMode = false;
   std::string emergency;
-  int output = -1;            // the terminal, of our own and not blocking; -1: standard output
-  std::string refusal;        // why the terminal cannot show the screen
-  std::string refusalReason;  // and what the user can do about it
+  int output = -1;                         // the terminal, of our own and not blocking; -1: standard output
+  std::optional<TerminalRefused> refused;  // once refused, for good
 
   // terminal.cpp
-  void Start();     // TakeOver, a refusal thrown as Interrupt{SIGHUP}
   void TakeOver();  // throws TerminalRefused
   void Resume();
   void Continue();

@@ -83,7 +83,7 @@ int Terminal::Impl::ReadWaiting(int threshold) {
 uint8_t Terminal::NextCode() {
   if (!TerminalAvailable()) throw Interrupt{SIGHUP};
   Impl& t = *impl_;
-  t.Start();
+  t.TakeOver();
   t.mouse.BeginRead();
   int idleReads = 0;  // readable yet nothing to read: the terminal has gone
   for (;;) {

@@ -28,19 +28,21 @@ int main(int argc, char** argv) {
   const bool terminal = kit::TerminalAvailable();
   kit::Screen screen(terminal ? std::max(kit::TerminalRows(), 25) : 25);
   kit::Terminal console(screen);
-  const bool started = terminal && console.Start();
-  screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
+  // A refusal ends the program after the load, so that the load's own
+  // outcomes still show.
+  bool started = false;
+  if (terminal) try {
+      console.Start();
+      started = true;
+    } catch (const kit::TerminalRefused& refused) {
+      setup.TerminalRefusal = refused;
+    }
+  screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   setup.HasTerminal = started;
   setup.Utf8Names = text::Utf8Locale();
   const int code = driver::RunSetup(setup, args);
   console.Restore();
-  // A terminal the kit could not take over is refused as no terminal is,
-  // with the kit's words for why.
-  if (terminal && !started && code == driver::code::NeedsTerminal) {
-    if (!console.Refusal().empty()) setup.ReportLine = console.Refusal();
-    setup.ReasonLine = "voksetup: " + console.RefusalReason();
-  }
   kit::WriteExitReport(setup.ReportLine);
   // On a terminal this lands on the row below the report.
   if (!setup.ReasonLine.empty()) {

@@ -25,8 +25,10 @@ using namespace std::string_literals;
 class TerminalChild {
  public:
   // Reads key codes until the key `last` (or an Interrupt), each as "h<code>"
-  // from the hook and "c<code>" once returned; an Interrupt as "I<signal>".
-  explicit TerminalChild(const std::string& term = "xterm-256color", uint8_t last = 'q') {
+  // from the hook and "c<code>" once returned; an Interrupt as "I<signal>",
+  // a refusal as "R" and its report line and reason. With `start`, takes the
+  // terminal over first.
+  explicit TerminalChild(const std::string& term = "xterm-256color", bool start = true, uint8_t last = 'q') {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
@@ -39,12 +41,13 @@ class TerminalChild {
     if (pid_ == 0) {
       close(master_);
       close(log[0]);
-      Run(slave, term, log[1], last);
+      Run(slave, term, log[1], start, last);
     }
     close(log[1]);
     log_ = log[0];
-    // The terminal is taken over once the mouse reports are asked for.
-    EXPECT_TRUE(WaitOutput("\033[?1003h")) << out_;
+    // The terminal is taken over once the mouse reports are asked for, or
+    // refused.
+    EXPECT_TRUE(!start || WaitTakenOver()) << out_;
     Settle();
   }
   ~TerminalChild() {
@@ -71,7 +74,8 @@ class TerminalChild {
   const std::string& Output() const { return out_; }
 
  private:
-  [[noreturn]] static void Run(const std::string& slaveName, const std::string& term, int log, uint8_t last) {
+  [[noreturn]] static void Run(const std::string& slaveName, const std::string& term, int log, bool start,
+                               uint8_t last) {
     setsid();
     const int slave = open(slaveName.c_str(), O_RDWR);
     ioctl(slave, TIOCSCTTY, 0);
@@ -85,7 +89,7 @@ class TerminalChild {
     terminal.MouseThreshold = 2;
     terminal.KeyHook = [&](uint8_t& code) { put("h" + std::to_string(code) + " "); };
     try {
-      terminal.Start();
+      if (start) terminal.Start();
       for (;;) {
         const uint8_t code = terminal.ReadKeyCode();
         put("c" + std::to_string(code) + " ");
@@ -93,14 +97,16 @@ class TerminalChild {
       }
     } catch (const kit::Interrupt& i) {
       put("I" + std::to_string(i.Signal));
+    } catch (const kit::TerminalRefused& r) {
+      put("R" + r.Report + "|" + r.Reason);
     }
     terminal.Restore();
     _exit(0);
   }
 
-  bool WaitOutput(const std::string& text) {
+  bool WaitTakenOver() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (out_.find(text) == std::string::npos) {
+    while (out_.find("\033[?1003h") == std::string::npos && log_text_.empty()) {
       if (std::chrono::steady_clock::now() > end) return false;
       Pump(50);
     }
@@ -204,6 +210,19 @@ TEST(KeyLoop, FirstFormMouseReportsAreTheMouseNeverKeys) {
       child.Settle(200);
     }
     EXPECT_EQ(child.Log(), c.Codes);
+  }
+}
+
+// A terminal that cannot show the screen is refused by the first key read
+// as by Start, with the refusal's own words: no hang-up.
+TEST(KeyLoop, ARefusedTerminalIsRefusedAtTheKeyReadToo) {
+  const std::string refusal =
+      "RTERM=dumb cannot move the cursor: voksetup needs a terminal type that can.|its terminfo entry has no "
+      "cursor addressing (cup); set TERM to a type that has, such as vt100 or xterm-256color";
+  for (const bool start : {true, false}) {
+    TerminalChild child("dumb", start);
+    EXPECT_EQ(child.Log(), refusal);
+    EXPECT_EQ(child.Output().find('\033'), std::string::npos) << "control sequences sent to a dumb terminal";
   }
 }
 
