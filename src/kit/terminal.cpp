@@ -88,7 +88,7 @@ Terminal::Impl::~Impl() {
 
 void Terminal::Impl::TakeOver() {
   if (active) return;
-  if (refused) throw *refused;
+  if (refused) throw TerminalRefused(*refused);
   if (term) return Resume();
   // Input and output are a terminal (the caller has seen to it), but curses
   // may not take it over: its description, or LINES and COLUMNS beyond its
@@ -102,12 +102,12 @@ void Terminal::Impl::TakeOver() {
   if (output < 0) output = OwnTerminalOutput();
   if (output >= 0) SetTerminalOutput(output);
   if (!cursesOut) cursesOut = DiscardingStream();
-  if (!cursesOut) throw *refused;
+  if (!cursesOut) throw TerminalRefused(*refused);
   const char* type = std::getenv("TERM");
   term = newterm(nullptr, cursesOut, stdin);
   if (!term) type = "ansi";  // an unknown TERM: most terminals speak ANSI
   if (!term) term = newterm(type, cursesOut, stdin);
-  if (!term) throw *refused;
+  if (!term) throw TerminalRefused(*refused);
   set_term(term);
   // The description newterm has read, so that it is read once. Nothing has
   // reached the terminal: a terminal refused here has nothing to undo.
@@ -116,7 +116,7 @@ void Terminal::Impl::TakeOver() {
     refused = TerminalRefused{std::move(line),
                               "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
                               "such as vt100 or xterm-256color"};
-    throw *refused;
+    throw TerminalRefused(*refused);
   }
   refused.reset();
 
