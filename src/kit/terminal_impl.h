@@ -79,6 +79,10 @@ struct Terminal::Impl {
   int ReadWaiting(int threshold);
   int Decode(int kind, wint_t wc);  // queues mouse reports
   void ReadX10Report();
+  // Whether input came while the terminal still sent the last frame, waiting
+  // at most SendingWaitMs for it to go.
+  bool InputWhileSending() const;
+  static constexpr int SendingWaitMs = 1000;
   // A paste whose end marker has not come within this quiet time was cut
   // short: what comes next is typed again.
   static constexpr int PasteQuietMs = 2000;

@@ -1,6 +1,7 @@
 // Input: waits for a key, a mouse report, a signal or a resize, and turns
 // what ncurses decoded into the PC's key codes.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,6 +81,23 @@ int Terminal::Impl::ReadWaiting(int threshold) {
   return inPaste ? NoKey : code;
 }
 
+bool Terminal::Impl::InputWhileSending() const {
+  // A serial line sends slower than frames are made while a key is held:
+  // they would queue in its buffer, and the highlight crawl on after the
+  // key is let go. Keys that come while it sends share the next frame. A
+  // pseudo-terminal says nothing of what it holds (0), and is not paced.
+  const int fd = output >= 0 ? output : STDOUT_FILENO;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(SendingWaitMs);
+  for (int queued = 0; ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    if (poll(fds, fds[1].fd >= 0 ? 2 : 1, 10) <= 0) continue;
+    if (fds[1].revents) DrainSignalWake();                          // its news is looked at next
+    return (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;  // gone: the key wait finds out
+  }
+  return false;
+}
+
 uint8_t Terminal::NextCode() {
   if (!TerminalAvailable()) throw Interrupt{SIGHUP};
   Impl& t = *impl_;
@@ -108,7 +126,9 @@ uint8_t Terminal::NextCode() {
         timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next - now).count());
     }
     if (t.inPaste && (timeout < 0 || timeout > Impl::PasteQuietMs)) timeout = Impl::PasteQuietMs;
-    // Nothing waits: the screen as the keys read so far have left it.
+    // Nothing waits: the screen as the keys read so far have left it, once
+    // the last frame has gone out.
+    if (t.InputWhileSending()) continue;
     t.Present();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout);
