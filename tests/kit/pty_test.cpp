@@ -189,11 +189,21 @@ class PtyJob {
   bool FillTerminal() {
     const int tty = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     if (tty < 0) return false;
-    bool full = false;
-    for (int i = 0; i < 2000 && !full; ++i) {
-      Resize(i % 2 ? 24 : 25, 80);  // a whole frame each
-      usleep(2000);
-      full = write(tty, "", 1) < 0 && errno == EAGAIN;  // a NUL, where it gets in: shows nothing
+    const auto fill = [&] {
+      for (int i = 0; i < 2000; ++i) {
+        Resize(i % 2 ? 24 : 25, 80);  // a whole frame each
+        usleep(2000);
+        if (write(tty, "", 1) < 0 && errno == EAGAIN) return true;  // a NUL, where it gets in: shows nothing
+      }
+      return false;
+    };
+    // Full, then a little room that part of a frame takes: the frame is
+    // most likely cut inside a sequence.
+    bool full = fill();
+    if (full) {
+      char buf[512];
+      if (const ssize_t n = read(master_, buf, sizeof buf); n > 0) out_.append(buf, static_cast<size_t>(n));
+      full = fill();
     }
     close(tty);
     return full;
@@ -235,6 +245,32 @@ class PtyJob {
   pid_t shell_ = -1, jobPid_ = -1;
   std::string out_, lines_;
 };
+
+// Whether a terminal would take what comes after `bytes` as part of an
+// escape sequence or of a UTF-8 character that they leave open.
+bool EndsInsideASequence(const std::string& bytes) {
+  enum class State { Ground, Escape, Csi, Charset } state = State::Ground;
+  int continuation = 0;  // UTF-8 bytes still due
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    switch (state) {
+      case State::Ground:
+        if (continuation > 0 && (c & 0xC0) == 0x80) {
+          --continuation;
+          break;
+        }
+        continuation = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c == 0x1B) state = State::Escape;
+        break;
+      case State::Escape: state = c == '[' ? State::Csi : c == '(' || c == ')' ? State::Charset : State::Ground; break;
+      case State::Csi:
+        if (c >= 0x40 && c <= 0x7E) state = State::Ground;
+        break;
+      case State::Charset: state = State::Ground; break;
+    }
+  }
+  return state != State::Ground || continuation > 0;
+}
 
 class PtyTest : public ::testing::Test {
  protected:
@@ -565,6 +601,7 @@ TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
     int Sig;
     int Code;  // -1: ends by the signal
   };
+  int cancelled = 0;  // restores that began with a CAN
   for (const Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 255}, Case{SIGUSR1, -1}}) {
     for (const bool readsAgain : {false, true}) {
       SCOPED_TRACE(std::string(sigabbrev_np(c.Sig)) + (readsAgain ? ", reading again" : ", never reading"));
@@ -588,11 +625,20 @@ TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
       if (!readsAgain) continue;
       job.Settle();
       const std::string bytes = job.Output().substr(at);
-      const size_t cancel = bytes.rfind('\x18');
-      ASSERT_NE(cancel, std::string::npos) << "no CAN before the restore";
-      ExpectGivenBack(bytes.substr(cancel));
+      // The restore, from its cursor address to the last row where it has one.
+      size_t restore = bytes.rfind("\033[?1003l");
+      ASSERT_NE(restore, std::string::npos) << "not given back";
+      if (const size_t cup = bytes.rfind('\033', restore - 1); cup != std::string::npos && bytes[restore - 1] == 'H')
+        restore = cup;
+      ExpectGivenBack(bytes.substr(restore));
+      if (restore > 0 && bytes[restore - 1] == '\x18') {
+        ++cancelled;
+      } else {
+        EXPECT_FALSE(EndsInsideASequence(bytes.substr(0, restore))) << "restore sent inside a cut sequence";
+      }
     }
   }
+  EXPECT_GT(cancelled, 0) << "no frame was cut: the CAN was never tried";
 }
 
 // A stop that comes during a frame: the rest of the frame does not land on
