@@ -4,6 +4,7 @@ namespace driver {
 
 void MainLoop(Setup& setup) {
   // Everything below shows menus.
+  if (setup.TerminalRefusal) throw kit::TerminalRefused(*setup.TerminalRefusal);
   if (!setup.HasTerminal) EndProgram(code::NeedsTerminal);
   menu::MenuRecord& main = setup.Menus.MainMenu;
   int16_t mainPick = 1;

@@ -33,6 +33,7 @@ std::string ShownFileName(const Setup& setup) { return text::PrintableName(setup
 std::string ShownImagePath(const Setup& setup) { return text::PrintableName(setup.MemoryImagePath, setup.Utf8Names); }
 
 std::string ExitReportLine(const Setup& setup, const ProgramEnd& end) {
+  if (!end.Report.empty()) return end.Report;
   if (end.OsError != 0) return "Error " + std::to_string(end.OsError);
   switch (end.Code) {
     case code::NotChanged: return ShownFileName(setup) + " Not Changed";
@@ -60,7 +61,7 @@ std::string ExitReasonLine(const ProgramEnd& end) {
   if (!failure) return "";
   if (end.Code == code::NoMemoryImage)
     return "voksetup: XEQ*SET is for the editor, which names its memory image in VOK_MEMORY";
-  if (end.Code == code::NeedsTerminal)
+  if (end.Code == code::NeedsTerminal && end.Reason.empty())
     return "voksetup: start it from a terminal, with neither input nor output redirected";
   return end.Reason.empty() ? "" : "voksetup: " + end.Reason;
 }
@@ -85,6 +86,8 @@ int RunSetup(Setup& setup, const std::vector<std::string>& argv) {
     end = e;
   } catch (const kit::Interrupt& i) {
     end = ProgramEnd{SignalCode(i.Signal)};
+  } catch (const kit::TerminalRefused& refused) {
+    end = ProgramEnd{code::NeedsTerminal, 0, refused.Reason, refused.Report};
   }
   // A save that has begun is never cut short, so a signal after it still
   // reports what was done.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "config/config_record.h"
 #include "kit/keys.h"
 #include "kit/screen.h"
+#include "kit/terminal.h"
 #include "screens/screens.h"
 #include "store/store.h"
 
@@ -41,6 +43,7 @@ struct ProgramEnd {
   int Code;              // the status; for an operating-system failure the exit code
   int OsError = 0;       // the error number behind "Error N", or 0
   std::string Reason{};  // why, in words a user can act on, or empty
+  std::string Report{};  // the report line, where the end has one of its own
 };
 [[noreturn]] void EndProgram(int code);
 
@@ -65,7 +68,10 @@ struct Setup {
   uint8_t SavedTextAttribute = 0x07;
   bool InMemoryMode = false;
   bool HasTerminal = true;  // whether menus can be shown at all
-  bool Utf8Names = true;    // names are shown and cut as UTF-8 (the locale's character set)
+  // Why not, when the terminal refused (kit::Terminal::Start); it ends the
+  // program as a refusal from the first menu would.
+  std::optional<kit::TerminalRefused> TerminalRefusal;
+  bool Utf8Names = true;  // names are shown and cut as UTF-8 (the locale's character set)
 
   // The editor file (or memory image) as loaded: the bytes read, the record's
   // place, and what the save checks against.

@@ -18,6 +18,7 @@ struct Capabilities {
   std::string MouseOff;           // XM with 0, ready to send; empty without XM
   std::string LineDrawing;        // acsc: line letter, the terminal's character, ...
   std::string MouseOn;            // XM with 1, ready to send; empty without XM
+  std::string PasteOn, PasteOff;  // BE, BD: bracketed paste on and off
   // What gives the terminal back, as terminfo has them (padding and all).
   std::string KeypadOff;     // rmkx
   std::string PlainVideo;    // sgr0

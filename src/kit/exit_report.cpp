@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "kit/signals.h"
+
 namespace kit {
 namespace {
 
@@ -16,7 +18,15 @@ const char* Cap(const char* name) {
   return s != nullptr && s != reinterpret_cast<const char*>(-1) ? s : nullptr;
 }
 
-int PutByte(int c) { return std::fputc(c, stdout); }
+// What tputs sends, gathered for one write.
+std::string* gathered = nullptr;
+int PutByte(int c) {
+  gathered->push_back(static_cast<char>(c));
+  return c;
+}
+
+// How long the report waits for a terminal that has stopped reading.
+constexpr int ReportWaitMs = 200;
 
 }  // namespace
 
@@ -32,21 +42,25 @@ void WriteExitReport(std::string_view line) {
   }
   int err = 0;
   if (cur_term == nullptr) setupterm(nullptr, STDOUT_FILENO, &err);
+  std::string out;
+  gathered = &out;
   if (cur_term != nullptr) {
     if (const char* sgr0 = Cap("sgr0")) tputs(sgr0, 1, PutByte);
     if (const char* wipe = Cap("clear")) tputs(wipe, 1, PutByte);
   }
+  gathered = nullptr;
   // A newline goes to the start of the next row only where the terminal's
   // output processing adds the carriage return.
   termios mode{};
   const bool addsReturn =
       tcgetattr(STDOUT_FILENO, &mode) == 0 && (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0;
   const std::string_view lineEnd = addsReturn ? "\n" : "\r\n";
-  std::string out(lineEnd);
+  out.append(lineEnd);
   out.append(line);
   out.append(lineEnd);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  // Through the terminal's own output, which a terminal that does not read
+  // cannot hold for long.
+  WriteToTerminal(out.data(), out.size(), ReportWaitMs, false);
 }
 
 }  // namespace kit

@@ -27,10 +27,18 @@ std::string MouseRequest(const Capabilities& caps, bool on) {
   return std::string(sgr ? "\033[?1006;1000" : "\033[?1000") + (on ? 'h' : 'l');
 }
 
+std::string PasteRequest(const Capabilities& caps, bool on) {
+  const std::string& be = on ? caps.PasteOn : caps.PasteOff;
+  if (!be.empty()) return WithoutPadding(be);
+  if (!XtermMouse(caps)) return "";
+  return std::string(PasteMode) + (on ? 'h' : 'l');
+}
+
 std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion) {
   std::string out;
   if (motion) out += MotionOff;
   out += MouseRequest(caps, false);
+  out += PasteRequest(caps, false);
   for (const std::string* cap : {&caps.KeypadOff, &caps.PlainVideo, &caps.NormalCursor, &caps.NormalScreen})
     out += WithoutPadding(*cap);
   return out;
@@ -39,6 +47,7 @@ std::string EmergencyRestoreBytes(const Capabilities& caps, bool motion) {
 std::string AnsiRestoreBytes() {
   Capabilities xterm;
   xterm.MouseKey = "\033[<";
+  xterm.PasteOff = std::string(PasteMode) + 'l';
   xterm.KeypadOff = "\033[?1l\033>";
   xterm.PlainVideo = "\033[m";
   xterm.NormalCursor = "\033[?25h";

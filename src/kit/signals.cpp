@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,12 +54,18 @@ int wakePipe[2] = {-1, -1};
 bool installed = false;
 
 // The emergency restore lives in fixed storage: a handler can read it at any
-// moment, so it is published with armed only once it is complete.
-char restoreBytes[512];
+// moment, so it is published with armed only once it is complete. Its
+// first byte is CAN, sent only after a write cut short.
+char restoreBytes[512] = {'\x18'};
 size_t restoreLength = 0;
 termios restoreMode{};
 bool restoreHasMode = false;
 std::atomic<bool> armed{false};
+
+// Where the terminal's bytes go, and whether the last write to it stopped
+// part-way (inside a sequence, maybe).
+std::atomic<int> outputFd{STDOUT_FILENO};
+std::atomic<bool> cutShort{false};
 
 std::terminate_handler previousTerminate = nullptr;
 
@@ -187,8 +194,8 @@ bool TakeContinued() { return continued.exchange(false); }
 
 void SetEmergencyRestore(std::string_view bytes, const termios* mode) {
   armed = false;
-  restoreLength = std::min(bytes.size(), sizeof restoreBytes);
-  std::memcpy(restoreBytes, bytes.data(), restoreLength);
+  restoreLength = std::min(bytes.size(), sizeof restoreBytes - 1);
+  std::memcpy(restoreBytes + 1, bytes.data(), restoreLength);
   restoreHasMode = mode != nullptr;
   if (mode) restoreMode = *mode;
   armed = true;
@@ -199,20 +206,61 @@ void ClearEmergencyRestore() { armed = false; }
 void EmergencyRestore() {
   if (!armed.exchange(false)) return;
   const int saved = errno;
-  size_t done = 0;
-  while (done < restoreLength) {
-    const ssize_t n = write(STDOUT_FILENO, restoreBytes + done, restoreLength - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      // A non-blocking terminal that is full: a second for it to take more.
-      pollfd p{STDOUT_FILENO, POLLOUT, 0};
-      if (poll(&p, 1, 1000) > 0) continue;
-    }
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  // CAN ends a sequence that a cut frame left open, on the terminals that
+  // take these sequences.
+  const size_t from = cutShort.load() ? 0 : 1;
+  WriteToTerminal(restoreBytes + from, restoreLength + 1 - from, RestoreWaitMs, false);
+  // Now, not once the output has drained: a terminal that does not read
+  // would never let it drain. What was typed meanwhile is not the shell's.
+  if (restoreHasMode) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &restoreMode);
+    tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  if (restoreHasMode) tcsetattr(STDIN_FILENO, TCSAFLUSH, &restoreMode);
   errno = saved;
+}
+
+void SetTerminalOutput(int fd) { outputFd = fd; }
+
+bool OutputCutShort() { return cutShort.load(); }
+
+namespace {
+
+long MsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+bool WriteToTerminal(const char* data, size_t size, int waitMs, bool stopOnSignal) {
+  const int fd = outputFd.load();
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool watchWake = stopOnSignal && wakePipe[0] >= 0;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      cutShort = done < size;
+      continue;
+    }
+    const int err = errno;
+    if (n == 0 || (err != EAGAIN && err != EINTR)) return false;  // the terminal has gone
+    if (stopOnSignal && pendingSignal.load() != 0) return false;
+    int timeout = -1;
+    if (waitMs >= 0) {
+      const long left = waitMs - MsSince(start);
+      if (left <= 0) return false;
+      timeout = static_cast<int>(left);
+    }
+    if (err == EINTR) continue;
+    pollfd p[2] = {{fd, POLLOUT, 0}, {wakePipe[0], POLLIN, 0}};
+    if (poll(p, watchWake ? 2 : 1, timeout) > 0 && (p[1].revents & POLLIN) && pendingSignal.load() == 0)
+      watchWake = false;  // a resize or a continue: the key wait sees to it
+  }
+  return true;
 }
 
 void EndBySignal(int sig) {

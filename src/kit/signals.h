@@ -11,6 +11,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -45,8 +46,28 @@ void SetEmergencyRestore(std::string_view bytes, const termios* mode);
 void ClearEmergencyRestore();
 
 // Runs the emergency restore now, at most once per SetEmergencyRestore;
-// async-signal-safe.
+// async-signal-safe. The bytes wait at most RestoreWaitMs for a terminal
+// that does not read; the modes are put back in any case.
 void EmergencyRestore();
+
+// How long giving the terminal back waits for a terminal that has stopped
+// reading, before it gives up on the bytes that did not get through.
+inline constexpr int RestoreWaitMs = 400;
+
+// Where the terminal's bytes go: standard output until the terminal is
+// taken over, then a description of the terminal of the program's own that
+// does not block, so that a terminal that stops reading cannot hold the
+// program (the shell's own stays as it was).
+void SetTerminalOutput(int fd);
+
+// Writes to the terminal output; gives up on the rest after waitMs for room
+// (-1: no limit), or, with stopOnSignal, once a terminating signal has come
+// (PendingSignal). True when all of it was written. Async-signal-safe.
+bool WriteToTerminal(const char* data, size_t size, int waitMs, bool stopOnSignal);
+
+// Whether the last write to the terminal stopped part-way, maybe inside a
+// sequence that what comes next must end first.
+bool OutputCutShort();
 
 // Ends the process as sig does by default, for a program that has cleaned
 // up after the signal that asked it to end: no handler, sig let through;

@@ -1,6 +1,7 @@
 // Taking the terminal over and giving it back: at start, after a stop, at
 // the end, and (through the emergency restore) on a fatal signal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -55,9 +56,29 @@ bool EscDelayFromEnvironment() {
   return end != v && *end == '\0' && n >= 0 && n <= INT_MAX;
 }
 
+// The terminal opened again: a description of our own, which can be made
+// not to block without the shell's standard output changing with it. -1
+// where it cannot be had (a terminal of another user's, say).
+int OwnTerminalOutput() {
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return -1;
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat mine {
+  }, theirs{};
+  if (fd >= 0 && fstat(fd, &mine) == 0 && fstat(STDOUT_FILENO, &theirs) == 0 && S_ISCHR(mine.st_mode) &&
+      mine.st_rdev == theirs.st_rdev)
+    return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
 }  // namespace
 
 Terminal::Impl::~Impl() {
+  if (output >= 0) {
+    SetTerminalOutput(STDOUT_FILENO);
+    close(output);
+  }
   if (term) {
     delscreen(term);
     term = nullptr;
@@ -65,39 +86,40 @@ Terminal::Impl::~Impl() {
   if (cursesOut) std::fclose(cursesOut);
 }
 
-void Terminal::Impl::Start() {
-  try {
-    TakeOver();
-  } catch (const TerminalRefused&) {
-    throw Interrupt{SIGHUP};
-  }
-}
-
 void Terminal::Impl::TakeOver() {
   if (active) return;
-  if (!refusal.empty()) throw TerminalRefused{};
+  if (refused) throw TerminalRefused(*refused);
   if (term) return Resume();
+  // Input and output are a terminal (the caller has seen to it), but curses
+  // may not take it over: its description, or LINES and COLUMNS beyond its
+  // means.
+  refused = TerminalRefused{
+      "",
+      "the terminal could not be set up with its description and size; check TERM, and LINES and COLUMNS if "
+      "they are set"};
   InstallSignalHandlers();
   haveShellMode = tcgetattr(STDIN_FILENO, &shellMode) == 0;
+  if (output < 0) output = OwnTerminalOutput();
+  if (output >= 0) SetTerminalOutput(output);
   if (!cursesOut) cursesOut = DiscardingStream();
-  if (!cursesOut) throw TerminalRefused{};
+  if (!cursesOut) throw TerminalRefused(*refused);
   const char* type = std::getenv("TERM");
   term = newterm(nullptr, cursesOut, stdin);
   if (!term) type = "ansi";  // an unknown TERM: most terminals speak ANSI
   if (!term) term = newterm(type, cursesOut, stdin);
-  if (!term) throw TerminalRefused{};
+  if (!term) throw TerminalRefused(*refused);
   set_term(term);
   // The description newterm has read, so that it is read once. Nothing has
   // reached the terminal: a terminal refused here has nothing to undo.
   LoadedCapabilities(type, caps);
   caps.Utf8 = utf8;
-  refusal = TerminalRefusal(caps);
-  if (!refusal.empty()) {
-    refusalReason =
-        "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, such as vt100 or "
-        "xterm-256color";
-    throw TerminalRefused{};
+  if (std::string line = TerminalRefusal(caps); !line.empty()) {
+    refused = TerminalRefused{std::move(line),
+                              "its terminfo entry has no cursor addressing (cup); set TERM to a type that has, "
+                              "such as vt100 or xterm-256color"};
+    throw TerminalRefused(*refused);
   }
+  refused.reset();
 
   mode = ChooseColourMode(caps.Colours, NoColourSet());
   glyphs = GlyphsFor(caps);
@@ -118,6 +140,10 @@ void Terminal::Impl::TakeOver() {
     const std::string bytes(e.Bytes);
     if (key_defined(bytes.c_str()) == 0) define_key(bytes.c_str(), e.Key);
   }
+  if (!strings.PasteOn.empty()) {
+    define_key(PasteStart, PasteStartKey);
+    define_key(PasteEnd, PasteEndKey);
+  }
 
   const mmask_t want = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED |
                        BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
@@ -126,6 +152,10 @@ void Terminal::Impl::TakeOver() {
     mouseReports = !strings.MouseOn.empty();
     motion = XtermMouse(caps);
   }
+  // ncurses reads one form of xterm's reports, the one the description
+  // names; the first form is read here where it names the SGR form.
+  if (mouseReports && caps.MouseKey == "\033[<" && key_defined(X10MouseStart) == 0)
+    define_key(X10MouseStart, X10MouseKey);
 
   // Eight-bit input comes with raw mode.
   programMode = ProgramMode(shellMode);
@@ -137,7 +167,7 @@ void Terminal::Impl::TakeOver() {
 }
 
 std::string Terminal::Impl::TakeOverBytes() const {
-  std::string s = strings.Smcup + strings.Enacs + strings.Smkx;
+  std::string s = strings.Smcup + strings.Enacs + strings.Smkx + strings.PasteOn;
   // The mouse request resets the mouse mode: any-motion follows it.
   if (mouseReports) s += strings.MouseOn;
   if (motion) s += MotionOn;
@@ -147,7 +177,7 @@ std::string Terminal::Impl::TakeOverBytes() const {
 void Terminal::Impl::ArmEmergencyRestore() { SetEmergencyRestore(emergency, haveShellMode ? &shellMode : nullptr); }
 
 void Terminal::Impl::Resume() {
-  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &programMode);
+  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &programMode);
   active = true;
   ArmEmergencyRestore();
   // Sent with the first frame, in its write.
@@ -167,10 +197,14 @@ void Terminal::Impl::Restore() {
   // The shell's prompt comes on the last row, where the terminal has no
   // screen of its own to go back to.
   out.clear();
+  // A frame cut short by a signal may have left a sequence open: CAN ends it.
+  if (OutputCutShort()) out = "\x18";
   if (lines > 0) strings.AppendCursorAddress(out, lines - 1, 0);
   out += emergency;
-  Flush();
-  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &shellMode);
+  // A terminal that does not read gets a while to take it, then its modes
+  // back all the same: waiting for it to drain could last for ever.
+  Flush(RestoreWaitMs);
+  if (haveShellMode) tcsetattr(STDIN_FILENO, TCSANOW, &shellMode);
   ClearEmergencyRestore();
 }
 
@@ -178,24 +212,7 @@ Terminal::Terminal(Screen& screen, bool utf8) : impl_(new Impl(screen, utf8)) {}
 
 Terminal::~Terminal() { Restore(); }
 
-bool Terminal::Start() {
-  if (!TerminalAvailable()) return false;
-  try {
-    impl_->TakeOver();
-  } catch (const TerminalRefused&) {
-    // Input and output are a terminal, but curses could not take it over.
-    if (impl_->refusalReason.empty())
-      impl_->refusalReason =
-          "the terminal could not be set up with its description and size; check TERM, and LINES and COLUMNS if "
-          "they are set";
-    return false;
-  }
-  return true;
-}
-
-const std::string& Terminal::Refusal() const { return impl_->refusal; }
-
-const std::string& Terminal::RefusalReason() const { return impl_->refusalReason; }
+void Terminal::Start() { impl_->TakeOver(); }
 
 bool Terminal::Monochrome() const { return impl_->mode == ColourMode::Monochrome; }
 

@@ -12,6 +12,14 @@
 
 namespace kit {
 
+// The terminal cannot be taken over, or cannot show the screen. Report: the
+// exit report's line for it, or empty where the program's own words for
+// no terminal serve; Reason: why, in words that say what to do.
+struct TerminalRefused {
+  std::string Report;
+  std::string Reason;
+};
+
 class Terminal : public Keyboard {
  public:
   // `utf8`: whether the locale's character set is UTF-8, as the program
@@ -21,14 +29,9 @@ class Terminal : public Keyboard {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Takes the terminal over (once; Present and key reads do it too).
-  // Returns false when the terminal cannot be driven at all.
-  bool Start();
-  // After a failed Start: why the terminal cannot show the screen (a line
-  // for the exit report), or empty when it cannot be driven at all.
-  const std::string& Refusal() const;
-  // After a failed Start on a terminal: why, in words that say what to do.
-  const std::string& RefusalReason() const;
+  // Takes the terminal over, once; Present and key reads do it too. Each
+  // throws TerminalRefused when it cannot be, the same each time.
+  void Start();
   // After Start: whether the terminal shows no colours (or NO_COLOR is set).
   bool Monochrome() const;
   // Sends the cells that changed since the last call. Takes the terminal

@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -25,11 +26,6 @@
 #include "kit/terminal_strings.h"
 
 namespace kit {
-
-// Curses could not take the terminal over, or its description cannot show
-// the screen: Terminal::Start answers false, a frame presented anyway ends
-// the program as a hang-up.
-struct TerminalRefused {};
 
 struct Terminal::Impl {
   Impl(Screen& s, bool localeUtf8) : screen(s), utf8(localeUtf8) {}
@@ -48,11 +44,10 @@ struct Terminal::Impl {
   termios shellMode{}, programMode{};
   bool haveShellMode = false;
   std::string emergency;
-  std::string refusal;        // why the terminal cannot show the screen
-  std::string refusalReason;  // and what the user can do about it
+  int output = -1;                         // the terminal, of our own and not blocking; -1: standard output
+  std::optional<TerminalRefused> refused;  // once refused, for good
 
   // terminal.cpp
-  void Start();     // TakeOver, a refusal thrown as Interrupt{SIGHUP}
   void TakeOver();  // throws TerminalRefused
   void Resume();
   void Continue();
@@ -71,12 +66,30 @@ struct Terminal::Impl {
 
   void Present();
   void UpdateSize();
-  // Sends out in one write, again after a short one; empties it.
-  void Flush();
+  // Sends out, waiting for room at most waitMs (-1: as long as it takes,
+  // unless a signal comes that ends the program); empties it.
+  void Flush(int waitMs = -1);
 
   // terminal_input.cpp
   MouseTracker mouse;
-  int Decode(int kind, wint_t wc, int threshold);
+  std::deque<MouseReport> reports;  // decoded, not yet taken
+  bool inPaste = false;             // between a paste's markers
+  // The code of the next key or mouse report already come; NoKey when it
+  // gives none, NothingWaiting when nothing has come.
+  static constexpr int NothingWaiting = -3;
+  int ReadWaiting(int threshold);
+  int Decode(int kind, wint_t wc);  // queues mouse reports
+  void ReadX10Report();
+  // Whether input came while the terminal still sent the last frame, waiting
+  // at most SendingWaitMs for it to go.
+  bool InputWhileSending() const;
+  static constexpr int SendingWaitMs = 1000;
+  // A paste whose end marker has not come within this quiet time was cut
+  // short: what comes next is typed again.
+  static constexpr int PasteQuietMs = 2000;
+  // How long a mouse report's next byte is waited for before it counts as
+  // cut short.
+  static constexpr int ReportByteWaitMs = 50;
 };
 
 }  // namespace kit

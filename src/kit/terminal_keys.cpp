@@ -171,4 +171,19 @@ std::vector<MouseReport> MouseReportsFor(uint64_t bstate, int x, int y) {
   return out;
 }
 
+std::vector<MouseReport> X10MouseReports(int button, int column, int row) {
+  using Kind = MouseReport::Kind;
+  const int b = button - 32, x = column - 33, y = row - 33;
+  if (b < 0 || x < 0 || y < 0) return {};
+  if (b & 64) {  // the wheel: no release follows
+    if ((b & 3) == 0) return {{Kind::WheelUp, 4, x, y}};
+    if ((b & 3) == 1) return {{Kind::WheelDown, 5, x, y}};
+    return {};
+  }
+  if (b & 32) return {{Kind::Move, 0, x, y}};
+  // A release does not say which button: every one is up.
+  if ((b & 3) == 3) return {{Kind::Release, 1, x, y}, {Kind::Release, 3, x, y}};
+  return {{Kind::Press, (b & 3) + 1, x, y}};
+}
+
 }  // namespace kit

@@ -14,6 +14,13 @@ namespace kit {
 // Key numbers of our own, bound with define_key for what terminfo does not
 // name: ScanKeyBase + s stands for the PC's extended key with scan code s.
 inline constexpr int ScanKeyBase = 0x7000;
+// And for what is no key: the markers around a paste, and the start of a
+// mouse report in xterm's first form where the description names the SGR
+// form (a terminal may answer the request with either).
+inline constexpr int PasteStartKey = ScanKeyBase + 256;
+inline constexpr int PasteEndKey = ScanKeyBase + 257;
+inline constexpr int X10MouseKey = ScanKeyBase + 258;
+inline constexpr const char* X10MouseStart = "\033[M";
 
 // A character that ncurses handed over (a wide character).
 int KeyCodeForChar(char32_t wc);
@@ -34,6 +41,11 @@ struct ExtraSequence {
   int Key;  // a KEY_* number or ScanKeyBase + s
 };
 std::span<const ExtraSequence> ExtraSequences();
+
+// What a mouse report in xterm's first form stands for ("ESC [ M" and three
+// bytes: the button, the column and the row, each with 32 added, the cells
+// counted from 1), from those three bytes as they came.
+std::vector<MouseReport> X10MouseReports(int button, int column, int row);
 
 // What one ncurses mouse event (its bstate bits and cell) stands for, in
 // order; empty for buttons the program does not use.

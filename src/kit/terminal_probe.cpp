@@ -50,6 +50,8 @@ void LoadedCapabilities(const char* name, Capabilities& c) {
   // The plain strings, as terminfo has them.
   static constexpr std::pair<std::string Capabilities::*, const char*> kStrings[] = {
       {&Capabilities::LineDrawing, "acsc"},
+      {&Capabilities::PasteOn, "BE"},
+      {&Capabilities::PasteOff, "BD"},
       {&Capabilities::KeypadOff, "rmkx"},
       {&Capabilities::PlainVideo, "sgr0"},
       {&Capabilities::NormalCursor, "cnorm"},

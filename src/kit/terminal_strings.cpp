@@ -176,6 +176,7 @@ void PrepareStrings(const Capabilities& c, ColourMode mode, CapFormatter format,
       s.Bg[static_cast<size_t>(pc)] = WithoutPadding(format(c.Background, colour, 0));
     }
   s.MouseOn = MouseRequest(c, true);
+  s.PasteOn = PasteRequest(c, true);
 }
 
 }  // namespace kit

@@ -54,7 +54,7 @@ struct TerminalStrings {
   int NoColourVideo = 0;  // ncv: attributes not shown together with colours
   // The colour strings for each PC colour (0 to 15) in the colour mode.
   std::array<std::string, 16> Fg, Bg;
-  std::string Smcup, Rmcup, Civis, Cnorm, Cvvis, Smkx, Rmkx, MouseOn;
+  std::string Smcup, Rmcup, Civis, Cnorm, Cvvis, Smkx, Rmkx, MouseOn, PasteOn;
 
   // cup for row y, column x (from 0), by the template where it serves;
   // nothing without a formatter.

@@ -33,19 +33,21 @@ int main(int argc, char** argv) {
   // for the names shown.
   const bool utf8 = text::Utf8Locale();
   kit::Terminal console(screen, utf8);
-  const bool started = terminal && console.Start();
-  screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   driver::Setup setup(screen, console);
+  // A refusal ends the program after the load, so that the load's own
+  // outcomes still show.
+  bool started = false;
+  if (terminal) try {
+      console.Start();
+      started = true;
+    } catch (const kit::TerminalRefused& refused) {
+      setup.TerminalRefusal = refused;
+    }
+  screen.SetVideoSegment(started && !console.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   setup.HasTerminal = started;
   setup.Utf8Names = utf8;
   const int code = driver::RunSetup(setup, args);
   console.Restore();
-  // A terminal the kit could not take over is refused as no terminal is,
-  // with the kit's words for why.
-  if (terminal && !started && code == driver::code::NeedsTerminal) {
-    if (!console.Refusal().empty()) setup.ReportLine = console.Refusal();
-    setup.ReasonLine = "voksetup: " + console.RefusalReason();
-  }
   kit::WriteExitReport(setup.ReportLine);
   // On a terminal this lands on the row below the report.
   if (!setup.ReasonLine.empty()) {

@@ -230,6 +230,41 @@ TEST(ExitReport, NoTerminalEndsBeforeAnyMenuFileUntouched) {
   EXPECT_EQ(drivertest::ModificationTime(path).tv_nsec, 5);
 }
 
+// A terminal that refused, at the start or at a key read later, ends the
+// program after the load with the refusal's own code, report line and
+// reason: never as a hang-up.
+TEST(ExitReport, ATerminalRefusalEndsWithItsOwnCodeAndWords) {
+  struct RefusingKeys : kit::Keyboard {
+    uint8_t NextCode() override { throw kit::TerminalRefused{"TERM=x cannot move the cursor.", "set TERM"}; }
+  };
+  ScratchDir dir;
+  const std::string path = dir.File("VOK.EXE");
+  const auto bytes = testdata::EditorFileWithRecord(4096, 200);
+  testdata::WriteFile(path, bytes);
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "at the start" : "at a key read");
+    kit::Screen screen(25);
+    RefusingKeys keys;
+    driver::Setup setup(screen, keys);
+    if (atStart) {
+      setup.TerminalRefusal = kit::TerminalRefused{"TERM=x cannot move the cursor.", "set TERM"};
+      setup.HasTerminal = false;
+    }
+    EXPECT_EQ(driver::RunSetup(setup, {path}), driver::code::NeedsTerminal);
+    EXPECT_EQ(setup.ReportLine, "TERM=x cannot move the cursor.");
+    EXPECT_EQ(setup.ReasonLine, "voksetup: set TERM");
+  }
+  // Refused with no line of its own: the words for no terminal.
+  kit::Screen screen(25);
+  RefusingKeys keys;
+  driver::Setup setup(screen, keys);
+  setup.TerminalRefusal = kit::TerminalRefused{"", "the terminal could not be set up"};
+  EXPECT_EQ(driver::RunSetup(setup, {path}), driver::code::NeedsTerminal);
+  EXPECT_EQ(setup.ReportLine, "voksetup needs a terminal: standard input and output must be one.");
+  EXPECT_EQ(setup.ReasonLine, "voksetup: the terminal could not be set up");
+  EXPECT_EQ(testdata::ReadFile(path), bytes);
+}
+
 // Memory mode: the editor's memory is the image file named by VOK_MEMORY.
 class MemoryLoadTest : public testing::Test {
  protected:

@@ -218,6 +218,44 @@ test_too_small() {
   e2e_check "small: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
 }
 
+# The sizes the field throws at a terminal: one row, then 65535 x 65535 (which
+# curses refuses), then 80 x 25 again, set on the pane's terminal as stty
+# does, with a colour list open: the list is back and takes keys.
+test_wild_resizes() {
+  local d tty; d=$(fresh wild)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  e2e_keys A C A
+  e2e_wait_for "Foreground Colors" || { e2e_check "wild: the colour list" false; return; }
+  tty=$(tm display -p '#{pane_tty}')
+  stty -F "$tty" rows 1 cols 80 && sleep 0.2
+  stty -F "$tty" rows 65535 cols 65535 && sleep 0.2
+  stty -F "$tty" rows 25 cols 80
+  e2e_wait_for "Foreground Colors" 3 || e2e_check "wild: the list back at 80 x 25" false
+  e2e_keys Escape Escape Escape End Enter
+  e2e_check "wild: keys act, exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+}
+
+# A paste is not typing: "cbd" and a return pasted into the main menu choose
+# nothing; ten Downs sent at once move the highlight ten items.
+test_paste_and_queued_keys() {
+  local d; d=$(fresh paste)
+  editor_file "$d"
+  e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || return
+  tm set-buffer $'cbd\r'
+  tm paste-buffer -p
+  sleep 0.3
+  e2e_check "paste: nothing chosen" [ "$(highlighted)" = "Color Selections" ]
+  e2e_check "paste: still the main menu" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'Quit (no changes made)'"
+  tm send-keys Down Down Down Down Down Down Down Down Down Down
+  e2e_check "queued keys: each acts" highlight_becomes "Factory Settings"
+  e2e_keys End Enter
+  e2e_check "paste: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "paste: file untouched" same_file "$d"
+}
+
 test_abandon_and_escape_on_save() {
   local keys
   for keys in "b Enter Escape e" "b Enter Escape Down Down Down Escape"; do
@@ -536,6 +574,8 @@ for TERM_NAME in $TERMS; do
   test_move_sends_two_items
   test_mouse_motion
   test_too_small
+  test_wild_resizes
+  test_paste_and_queued_keys
   test_abandon_and_escape_on_save
   test_option_twice
   test_factory_restore

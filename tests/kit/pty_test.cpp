@@ -149,12 +149,13 @@ class PtyJob {
     return true;
   }
 
-  // The next stop or end of the job, reading its output meanwhile.
-  std::optional<Event> Next(int ms = 5000) {
+  // The next stop or end of the job, reading its output meanwhile unless
+  // the terminal is not to read.
+  std::optional<Event> Next(int ms = 5000, bool reading = true) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (lines_.find('\n') == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return std::nullopt;
-      Pump(50);
+      Pump(50, reading);
     }
     const std::string line = lines_.substr(0, lines_.find('\n'));
     lines_.erase(0, line.size() + 1);
@@ -166,14 +167,49 @@ class PtyJob {
       e.Status = std::atoi(line.c_str() + 7);
       e.ModesKept = line.back() == '1';
       jobPid_ = -1;
-      Pump(100);  // the last bytes
+      if (reading) Pump(100);  // the last bytes
     }
     return e;
+  }
+
+  // Reads until nothing has come for `quietMs`; the bytes that came.
+  size_t Settle(int quietMs = 300) {
+    const size_t from = out_.size();
+    for (size_t seen = out_.size();; seen = out_.size()) {
+      Pump(quietMs);
+      if (out_.size() == seen) return out_.size() - from;
+    }
   }
 
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   void Signal(int sig) { ASSERT_EQ(kill(jobPid_, sig), 0); }
   void Continue() { ASSERT_EQ(write(commands_, "c", 1), 1); }
+  // Makes the job send frames to a terminal that reads none of them until
+  // the terminal's buffer is full, as a write of the test's own to it finds;
+  // false if it never fills.
+  bool FillTerminal() {
+    const int tty = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    if (tty < 0) return false;
+    const auto fill = [&] {
+      for (int i = 0; i < 2000; ++i) {
+        Resize(i % 2 ? 24 : 25, 80);  // a whole frame each
+        usleep(2000);
+        if (write(tty, "", 1) < 0 && errno == EAGAIN) return true;  // a NUL, where it gets in: shows nothing
+      }
+      return false;
+    };
+    // Full, then a little room that part of a frame takes: the frame is
+    // most likely cut inside a sequence.
+    bool full = fill();
+    if (full) {
+      char buf[512];
+      if (const ssize_t n = read(master_, buf, sizeof buf); n > 0) out_.append(buf, static_cast<size_t>(n));
+      full = fill();
+    }
+    close(tty);
+    return full;
+  }
+
   // The terminal's new size; the job learns of it by SIGWINCH.
   void Resize(int lines, int cols) {
     const winsize size{static_cast<unsigned short>(lines), static_cast<unsigned short>(cols), 0, 0};
@@ -181,13 +217,13 @@ class PtyJob {
   }
 
  private:
-  void Pump(int ms) {
-    pollfd fds[2] = {{master_, POLLIN, 0}, {events_, POLLIN, 0}};
-    if (poll(fds, 2, ms) <= 0) return;
+  void Pump(int ms, bool reading = true) {
+    pollfd fds[2] = {{events_, POLLIN, 0}, {master_, POLLIN, 0}};
+    if (poll(fds, reading ? 2 : 1, ms) <= 0) return;
     char buf[4096];
-    if (fds[0].revents & POLLIN)
+    if (reading && (fds[1].revents & POLLIN))
       if (const ssize_t n = read(master_, buf, sizeof buf); n > 0) out_.append(buf, static_cast<size_t>(n));
-    if (fds[1].revents & POLLIN)
+    if (fds[0].revents & POLLIN)
       if (const ssize_t n = read(events_, buf, sizeof buf); n > 0) lines_.append(buf, static_cast<size_t>(n));
   }
 
@@ -211,6 +247,32 @@ class PtyJob {
   std::string out_, lines_;
 };
 
+// Whether a terminal would take what comes after `bytes` as part of an
+// escape sequence or of a UTF-8 character that they leave open.
+bool EndsInsideASequence(const std::string& bytes) {
+  enum class State { Ground, Escape, Csi, Charset } state = State::Ground;
+  int continuation = 0;  // UTF-8 bytes still due
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    switch (state) {
+      case State::Ground:
+        if (continuation > 0 && (c & 0xC0) == 0x80) {
+          --continuation;
+          break;
+        }
+        continuation = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c == 0x1B) state = State::Escape;
+        break;
+      case State::Escape: state = c == '[' ? State::Csi : c == '(' || c == ')' ? State::Charset : State::Ground; break;
+      case State::Csi:
+        if (c >= 0x40 && c <= 0x7E) state = State::Ground;
+        break;
+      case State::Charset: state = State::Ground; break;
+    }
+  }
+  return state != State::Ground || continuation > 0;
+}
+
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -228,6 +290,7 @@ class PtyTest : public ::testing::Test {
   static void ExpectGivenBack(const std::string& bytes) {
     EXPECT_NE(bytes.find("\033[?1003l"), std::string::npos) << "any-motion reports left on";
     EXPECT_NE(bytes.find("1000l"), std::string::npos) << "mouse reports left on";
+    EXPECT_NE(bytes.find("\033[?2004l"), std::string::npos) << "bracketed paste left on";
     EXPECT_NE(bytes.find("\033[?25h"), std::string::npos) << "cursor left hidden";
     EXPECT_NE(bytes.find("\033[?1049l"), std::string::npos) << "alternate screen left on";
   }
@@ -350,6 +413,7 @@ TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   const std::string start =
       "\033[?1049h\033[22;0;0t"      // alternate screen
       "\033[?1h\033="                // keypad
+      "\033[?2004h"                  // bracketed paste
       "\033[?1006;1000h\033[?1003h"  // mouse, then any motion
       "\033[?25l"                    // cursor hidden
       "\033(B\033[m\033[38;5;248;48;5;16m\033[H\033[2J";
@@ -376,6 +440,97 @@ TEST_F(PtyTest, FrameAndMoveSendExactlyTheirBytes) {
   const auto end = job.Next();
   ASSERT_TRUE(end);
   EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+}
+
+// Keys that come faster than the terminal takes the frames: ten queued
+// Downs act one by one, but only the screen the last one leaves is drawn,
+// at about the cost of one move; in the main menu and in a colour list,
+// whose preview changes with each.
+TEST_F(PtyTest, QueuedKeysAreDrawnAsOneFrame) {
+  struct Case {
+    const char* Keys;   // from the main menu to the list
+    const char* Shown;  // once it is up
+  };
+  for (const Case c : {Case{"", MenuText}, Case{"ACA", "Foreground Colors"}}) {
+    SCOPED_TRACE(c.Shown);
+    PtyJob job(dir_);
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    const size_t open = *c.Keys ? job.Mark() : 0;
+    job.Type(c.Keys);
+    ASSERT_TRUE(job.WaitFor(c.Shown, open));
+    job.Settle();
+    const std::string down = "\033OB";
+    job.Type(down);
+    const size_t one = job.Settle();
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += down;
+    job.Type(ten);
+    const size_t queued = job.Settle();
+    ASSERT_GT(one, 0u);
+    EXPECT_LE(queued * 10, one * 11) << "one move " << one << " bytes, ten queued " << queued;
+  }
+}
+
+// Text pasted into the terminal is no typing: the letters that would choose
+// items, Enter, Escape, a mouse report and Ctrl-C inside a paste do
+// nothing, nothing is drawn; keys typed after it act.
+TEST_F(PtyTest, PasteDoesNothing) {
+  PtyJob job(dir_);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  job.Settle();
+  job.Type("\033[200~cbd C\r\033\003\033[<0;30;9M\033[<0;30;9m\033OB\033[201~");
+  EXPECT_EQ(job.Settle(600), 0u) << "the paste acted: " << job.Output();
+  job.Type("\033[F\r");  // End, Enter: quit unchanged
+  const auto end = job.Next();
+  ASSERT_TRUE(end);
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  EXPECT_TRUE(FileUntouched());
+}
+
+// Sizes curses cannot take (one row, 65535 rows or columns) come and go:
+// the size is the terminal's each time, and the menu is back as soon as the
+// terminal is large enough, with its keys.
+TEST_F(PtyTest, WildResizesNeverStick) {
+  struct Step {
+    int Lines, Cols;
+  };
+  struct Storm {
+    std::vector<Step> Steps;
+    int PauseMs;  // between two sizes
+  };
+  std::vector<Storm> storms = {
+      {{{1, 80}, {65535, 65535}, {25, 80}}, 150},
+      {{{1, 80}, {65535, 1000}, {25, 80}}, 150},
+      {{{65535, 65535}, {1, 1}, {30, 100}}, 150},
+      {{{2, 65535}, {65535, 2}, {0, 0}, {24, 80}}, 150},
+  };
+  // And storms of such sizes, faster than the frames.
+  unsigned seed = 7;
+  const int sizes[] = {1, 2, 23, 24, 25, 80, 1000, 65535};
+  for (int n = 0; n < 3; ++n) {
+    Storm storm{{}, 5};
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245 + 12345;
+      storm.Steps.push_back({sizes[(seed >> 8) % 8], sizes[(seed >> 16) % 8]});
+    }
+    storm.Steps.push_back({25, 80});
+    storms.push_back(storm);
+  }
+  for (const Storm& storm : storms) {
+    PtyJob job(dir_);
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    for (const Step& step : storm.Steps) {
+      job.Resize(step.Lines, step.Cols);
+      job.Settle(storm.PauseMs);
+    }
+    const size_t back = job.Mark();
+    job.Type("\033[A");  // Up: to the quit item, once the menu takes keys again
+    ASSERT_TRUE(job.WaitFor(MenuText, back, 2000)) << job.Output().substr(back);
+    job.Type("\r");
+    const auto end = job.Next();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+  }
 }
 
 // A stop that cannot be caught gives nothing back; continued, the program
@@ -440,6 +595,56 @@ TEST_F(PtyTest, SignalGivesBackATerminalThatStoppedReading) {
     const std::string bytes = job.Output().substr(at);
     ExpectGivenBack(bytes.substr(bytes.rfind(MenuText)));
   }
+}
+
+// A terminal that stops reading while the program draws, its buffer full
+// and standard output blocking, as a shell leaves it: a signal that ends
+// the program ends it within a second all the same, the modes given back.
+// A terminal that reads again soon gets the restore, after a CAN that ends
+// the sequence the cut frame left open.
+TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
+  struct Case {
+    int Sig;
+    int Code;  // -1: ends by the signal
+  };
+  int cancelled = 0;  // restores that began with a CAN
+  for (const Case c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 255}, Case{SIGUSR1, -1}}) {
+    for (const bool readsAgain : {false, true}) {
+      SCOPED_TRACE(std::string(sigabbrev_np(c.Sig)) + (readsAgain ? ", reading again" : ", never reading"));
+      PtyJob job(dir_);
+      ASSERT_TRUE(job.WaitFor(MenuText));
+      const size_t at = job.Mark();
+      ASSERT_TRUE(job.FillTerminal()) << "the terminal's buffer never filled";
+      const auto sent = std::chrono::steady_clock::now();
+      job.Signal(c.Sig);
+      if (readsAgain) usleep(150 * 1000);
+      const auto end = job.Next(3000, readsAgain);
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+      ASSERT_TRUE(end) << "still running";
+      EXPECT_LT(ms, 1000);
+      EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
+      if (c.Code >= 0)
+        EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == c.Code) << end->Status;
+      else
+        EXPECT_TRUE(WIFSIGNALED(end->Status) && WTERMSIG(end->Status) == c.Sig) << end->Status;
+      if (!readsAgain) continue;
+      job.Settle();
+      const std::string bytes = job.Output().substr(at);
+      // The restore, from its cursor address to the last row where it has one.
+      size_t restore = bytes.rfind("\033[?1003l");
+      ASSERT_NE(restore, std::string::npos) << "not given back";
+      if (const size_t cup = bytes.rfind('\033', restore - 1); cup != std::string::npos && bytes[restore - 1] == 'H')
+        restore = cup;
+      ExpectGivenBack(bytes.substr(restore));
+      if (restore > 0 && bytes[restore - 1] == '\x18') {
+        ++cancelled;
+      } else {
+        EXPECT_FALSE(EndsInsideASequence(bytes.substr(0, restore))) << "restore sent inside a cut sequence";
+      }
+    }
+  }
+  EXPECT_GT(cancelled, 0) << "no frame was cut: the CAN was never tried";
 }
 
 // A stop that comes during a frame: the rest of the frame does not land on

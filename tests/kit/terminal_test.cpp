@@ -44,18 +44,19 @@ struct TerminalCase {
   const char* Name;
   int Colours;
   bool Motion;            // any-motion reports can be asked for
-  const char* Emergency;  // what gives it back, motion included
+  const char* Emergency;  // what gives it back, motion and bracketed paste included
   bool BlockDrawn;        // the full block comes from its line-drawing set
 };
 
 const TerminalCase kTerminals[] = {
     {"xterm-256color", 256, true,
-     "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
-    {"xterm", 8, true, "\033[?1003l\033[?1006;1000l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t",
-     false},
-    {"screen", 8, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
-    {"tmux-256color", 256, true, "\033[?1003l\033[?1000l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
-    {"linux", 8, true, "\033[?1003l\033[?1000l\033[m\017\033[?25h\033[?0c", true},
+     "\033[?1003l\033[?1006;1000l\033[?2004l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"xterm", 8, true,
+     "\033[?1003l\033[?1006;1000l\033[?2004l\033[?1l\033>\033(B\033[m\033[?12l\033[?25h\033[?1049l\033[23;0;0t", false},
+    {"screen", 8, true, "\033[?1003l\033[?1000l\033[?2004l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l", true},
+    {"tmux-256color", 256, true, "\033[?1003l\033[?1000l\033[?2004l\033[?1l\033>\033[m\017\033[34h\033[?25h\033[?1049l",
+     true},
+    {"linux", 8, true, "\033[?1003l\033[?1000l\033[?2004l\033[m\017\033[?25h\033[?0c", true},
     // No mouse, no cursor visibility, no alternate screen; padding dropped.
     {"vt100", -1, false, "\033[?1l\033>\033[m\017", false},
 };
@@ -115,6 +116,13 @@ TEST(EmergencyRestore, PaddingIsDropped) {
   EXPECT_EQ(WithoutPadding("\033[m$<2>"), "\033[m");
   EXPECT_EQ(WithoutPadding("a$<5*/>b$<1>"), "ab");
   EXPECT_EQ(WithoutPadding("cost $5 $<"), "cost $5 $<");
+}
+
+// A caller whose child was killed gives back what the child took, bracketed
+// paste included, and ends with its own line.
+TEST(EmergencyRestore, WithoutADescriptionAsXtermTakesItBack) {
+  EXPECT_EQ(AnsiRestoreBytes(),
+            "\033[?1003l\033[?1006;1000l\033[?2004l\033[?1l\033>\033[m\033[?25h\033[?1049l\r\n\033[J");
 }
 
 // ---- Code page 437 ----
@@ -317,6 +325,24 @@ TEST(Mouse, CursesEventsBecomeReports) {
   EXPECT_EQ(reports(BUTTON5_PRESSED), (std::vector<MouseReport>{{Kind::WheelDown, 5, 5, 7}}));
   EXPECT_EQ(reports(REPORT_MOUSE_POSITION), (std::vector<MouseReport>{{Kind::Move, 0, 5, 7}}));
   EXPECT_TRUE(reports(BUTTON2_PRESSED).empty());
+}
+
+// xterm's first form: button, column and row bytes, each with 32 added and
+// the cells counted from 1; motion adds 32 to the button, the wheel 64.
+TEST(Mouse, FirstFormReportsFromTheirBytes) {
+  using R = std::vector<MouseReport>;
+  EXPECT_EQ(X10MouseReports(32, 38, 40), (R{{Kind::Press, 1, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(34, 38, 40), (R{{Kind::Press, 3, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(33, 38, 40), (R{{Kind::Press, 2, 5, 7}}));  // the middle one, which does nothing
+  EXPECT_EQ(X10MouseReports(35, 38, 40), (R{{Kind::Release, 1, 5, 7}, {Kind::Release, 3, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(64, 38, 40), (R{{Kind::Move, 0, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(67, 38, 40), (R{{Kind::Move, 0, 5, 7}}));  // moved with no button down
+  EXPECT_EQ(X10MouseReports(96, 38, 40), (R{{Kind::WheelUp, 4, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(97, 38, 40), (R{{Kind::WheelDown, 5, 5, 7}}));
+  EXPECT_EQ(X10MouseReports(32 + 16, 38, 40), (R{{Kind::Press, 1, 5, 7}}));  // with Ctrl
+  // Far columns: single bytes from 0x80 up, never UTF-8.
+  EXPECT_EQ(X10MouseReports(32, 0xC3, 0xA9), (R{{Kind::Press, 1, 0xC3 - 33, 0xA9 - 33}}));
+  EXPECT_TRUE(X10MouseReports(32, 32, 40).empty());  // no cell: nothing
 }
 
 class MouseFixture : public ::testing::Test {

@@ -18,7 +18,12 @@ int main(int argc, char** argv) {
   kit::InstallSignalHandlers();
   kit::Screen screen(std::max(kit::TerminalRows(), 25));
   kit::Terminal terminal(screen, text::Utf8Locale());
-  const bool started = terminal.Start();
+  bool started = false;
+  try {
+    terminal.Start();
+    started = true;
+  } catch (const kit::TerminalRefused&) {
+  }
   screen.SetVideoSegment(started && !terminal.Monochrome() ? kit::ColourSegment : kit::MonochromeSegment);
   screen.Clear(0x07);
   screen.PutText(1, 1, 7, 0, "Menu demo");
@@ -47,6 +52,9 @@ int main(int argc, char** argv) {
   } catch (const kit::Interrupt& i) {
     outcome = "Interrupt " + std::to_string(i.Signal);
     status = 255;
+  } catch (const kit::TerminalRefused& refused) {
+    outcome = "Refused: " + refused.Reason;
+    status = 243;
   }
   terminal.Restore();
   kit::WriteExitReport(outcome + " Keys" + codes);
