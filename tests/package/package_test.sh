@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# package_test.sh CPACK BUILD-DIR
+# package_test.sh CPACK BUILD-DIR CMAKE SOURCE-DIR
 set -euo pipefail
+export LC_ALL=C.UTF-8
 cpack=$1
 build=$2
+cmake=$3
+source=$4
 
 if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb not available: skipped"
@@ -34,6 +37,15 @@ for f in usr/bin/voksetup usr/share/man/man1/voksetup.1.gz usr/share/man/man1/vo
          usr/share/doc/voksetup/copyright usr/share/doc/voksetup/changelog.gz; do
   [ -e "$root/$f" ] || fail "$f not in the package"
 done
+# The same package from any build of these sources: every folder 0755
+# whatever the umask, every date the changelog's, the changelog's version.
+version=$(sed -n '1s/^voksetup (\([^)]*\)).*/\1/p' "$source/debian/changelog")
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version $(dpkg-deb -f "$deb" Version), not $version"
+stamp=$(date -u -d "$(sed -n '0,/^ -- /s/^ -- .*>  //p' "$source/debian/changelog")" '+%Y-%m-%d %H:%M')
+modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ { print $1 }' | sort -u)
+[ "$modes" = drwxr-xr-x ] || fail "folders' modes: $modes"
+dates=$(TZ=UTC dpkg-deb -c "$deb" | awk '{ print $4 " " $5 }' | sort -u)
+[ "$dates" = "$stamp" ] || fail "dates $dates, not the changelog's $stamp"
 # The project's own files under the MIT licence (Expat in DEP-5's words).
 grep -A2 -x 'Files: \*' "$root/usr/share/doc/voksetup/copyright" | grep -qx 'License: Expat' ||
   fail "the copyright does not give the MIT licence for the project's files"
@@ -65,6 +77,13 @@ if command -v lintian >/dev/null; then
 else
   echo "lintian not installed: not run"
 fi
+
+# A plain install lays down none of the package's own files.
+"$cmake" --install "$build" --prefix "$scratch/plain" >/dev/null
+for f in share/doc/voksetup/copyright share/doc/voksetup/changelog.gz share/lintian; do
+  [ ! -e "$scratch/plain/$f" ] || fail "cmake --install put $f in place"
+done
+[ -x "$scratch/plain/bin/voksetup" ] || fail "cmake --install: no bin/voksetup"
 
 # The installed program, in a directory without VOK.EXE, report to a file.
 mkdir "$scratch/empty"
