@@ -4,16 +4,19 @@
 
 vok_install_man_pages(${PROJECT_SOURCE_DIR}/docs/voksetup.1 ${PROJECT_SOURCE_DIR}/docs/vokcall.1)
 # What only a Debian package carries beside the programs: the copyright
-# file, lintian's overrides and the changelog (debian/changelog, the one
+# file, lintian's overrides if any and the changelog (debian/changelog, the one
 # changelog). An install component of their own, left out of the default
 # install, so that `cmake --install` lays none of them down under
 # /usr/local; cpack puts it in the package (below), as debian/ does.
 set(VOK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/voksetup)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/voksetup.copyright DESTINATION ${VOK_DOC_DIR} RENAME copyright
         COMPONENT debian EXCLUDE_FROM_ALL)
-# What lintian is told to pass over, each tag with its reason.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME voksetup COMPONENT debian EXCLUDE_FROM_ALL)
+# What lintian is told to pass over, each tag with its reason, where there
+# is any (today none): the same file as dh installs.
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/voksetup.lintian-overrides)
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/voksetup.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME voksetup COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
                    COMMAND ${VOK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog)

@@ -68,7 +68,7 @@ fi
 
 # Lintian, every tag down to the pedantic ones: anything it prints fails,
 # so that a tag is either fixed or overridden with its reason in
-# packaging/lintian-overrides.
+# debian/voksetup.lintian-overrides.
 # (Where it is missing the rest is still checked: scripts/deps.sh installs it.)
 if command -v lintian >/dev/null; then
   lintian -I --pedantic --allow-root "$deb" >"$scratch/lintian.log" 2>&1 ||
