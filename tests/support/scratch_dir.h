@@ -41,13 +41,13 @@ class ScratchDir {
     path_ = name;
   }
   static std::filesystem::path ReachableTemp() {
-    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    std::filesystem::path temp = std::filesystem::temp_directory_path();
     for (std::filesystem::path p = std::filesystem::absolute(temp);; p = p.parent_path()) {
       struct stat st {};
       if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) break;
       if (p == p.root_path()) return temp;
     }
-    const std::filesystem::path shared = "/tmp";
+    std::filesystem::path shared = "/tmp";
     std::cout << "note: " << temp.string() << " is closed to other users; their files in " << shared.string() << "\n";
     return shared;
   }
