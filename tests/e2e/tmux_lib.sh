@@ -26,6 +26,9 @@ if [ "$(printf %s "$e2e_longest_socket" | wc -c)" -gt 107 ]; then
 fi
 export TMUX_TMPDIR
 
+# tmux runs a pane's command with $SHELL, else the user's login shell: for
+# a build user such as nobody that is nologin, and no pane would start.
+export SHELL=/bin/sh
 tm() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
