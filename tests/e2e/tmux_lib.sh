@@ -104,14 +104,15 @@ e2e_until() {
   done
   return 1
 }
-# e2e_shows TEXT: TEXT (a fixed string) is on screen now.
-e2e_shows() { e2e_screen | grep -qF -- "$1"; }
+# e2e_shows TEXT: TEXT (a fixed string) is on screen now, also where it
+# wraps onto the next row (a long path in a message).
+e2e_shows() { tm capture-pane -p -J | grep -qF -- "$1"; }
 
 # e2e_wait_for TEXT [SECONDS]: waits until TEXT (a fixed string) is on screen.
 e2e_wait_for() {
   local text=$1 limit=${2:-$E2E_DEADLINE} i
   for ((i = 0; i < limit * 50; i++)); do
-    e2e_screen | grep -qF -- "$text" && return 0
+    e2e_shows "$text" && return 0
     sleep 0.02
   done
   echo "--- screen while waiting for: $text" >&2
