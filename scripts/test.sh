@@ -86,8 +86,15 @@ skipped() {
     /: Skipped$/ { grab = 1; next }
     /^SKIP: / { r = $0; sub(/^SKIP: /, "", r); reason = reason (reason == "" ? "" : "; ") r; next }
     /^<end of output>$/ && (name in skip) {
-      line = "  skipped " name ": " (reason == "" ? "no reason given" : reason)
-      print (length(line) > 80 ? substr(line, 1, 77) "..." : line)
+      print substr("  skipped " name, 1, 80)
+      # The reason, its words wrapped at 80 columns.
+      n = split(reason == "" ? "no reason given" : reason, words, " ")
+      line = "   "
+      for (i = 1; i <= n; i++) {
+        if (length(line) + 1 + length(words[i]) > 80 && line != "   ") { print line; line = "   " }
+        line = line " " words[i]
+      }
+      print line
     }' "$1" "$2/Testing/Temporary/LastTest.log"
 }
 
