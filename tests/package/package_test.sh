@@ -8,7 +8,7 @@ cmake=$3
 source=$4
 
 if ! command -v dpkg-deb >/dev/null; then
-  echo "dpkg-deb not available: skipped"
+  echo "SKIP: the package: dpkg-deb is not installed"
   exit 77
 fi
 
@@ -19,6 +19,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/tmp"
 export TMPDIR="$scratch/tmp"
 fail() { echo "FAIL: $*"; exit 1; }
+skipped=()
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack"; }
@@ -52,6 +53,7 @@ grep -A2 -x 'Files: \*' "$root/usr/share/doc/voksetup/copyright" | grep -qx 'Lic
 for f in usr/bin/voksetup usr/bin/vokcall usr/bin/vokconf; do
   [ ! -e "$root/$f" ] || ! file -b "$root/$f" 2>/dev/null | grep -q "not stripped" || fail "$f not stripped"
 done
+command -v file >/dev/null || skipped+=("SKIP: stripped or not: file is not installed")
 if [ -x "$build/vokcall" ]; then
   [ -x "$root/usr/bin/vokcall" ] || fail "vokcall built but not packaged"
 fi
@@ -64,6 +66,8 @@ if command -v man >/dev/null; then
   [[ $page == *SYNOPSIS*"EXIT STATUS"* ]] || fail "vokcall's man page: $page"
   page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/vokconf.1.gz" 2>&1) || fail "man: $page"
   [[ $page == *SYNOPSIS*"EXIT STATUS"* ]] || fail "vokconf's man page: $page"
+else
+  skipped+=("SKIP: the man pages: man (man-db) is not installed")
 fi
 
 # Lintian, every tag down to the pedantic ones: anything it prints fails,
@@ -75,7 +79,7 @@ if command -v lintian >/dev/null; then
     { cat "$scratch/lintian.log"; fail "lintian failed"; }
   [ ! -s "$scratch/lintian.log" ] || { cat "$scratch/lintian.log"; fail "lintian has something to say"; }
 else
-  echo "lintian not installed: not run"
+  skipped+=("SKIP: lintian: not installed")
 fi
 
 # A plain install lays down none of the package's own files.
@@ -92,3 +96,5 @@ rc=0
 [ "$rc" -eq 4 ] || fail "exit code $rc, expected 4; report: $(cat "$scratch/report")"
 grep -qx 'VOK.EXE Not Found ' "$scratch/report" || fail "report: $(cat -A "$scratch/report")"
 echo "package $(basename "$deb") installs and runs"
+# The parts that could not be tried here: counted as skipped.
+[ ${#skipped[@]} -eq 0 ] || { printf '%s\n' "${skipped[@]}"; exit 77; }
