@@ -51,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -420,8 +421,8 @@ class Session {
 // Instructions of one scripted session under callgrind, or nullopt.
 std::optional<long long> Instructions(const Program& program, int moves, const std::string& valgrind,
                                       Ending ending = Ending::Enter) {
-  char dir[] = "/tmp/ptybench.XXXXXX";
-  if (!mkdtemp(dir)) return std::nullopt;
+  std::string dir = (std::filesystem::temp_directory_path() / "ptybench.XXXXXX").string();
+  if (!mkdtemp(dir.data())) return std::nullopt;
   const std::string out = std::string(dir) + "/callgrind.out";
   // The same session: bounce and all, or most keys would do nothing.
   Program wrapped = program;
@@ -436,7 +437,7 @@ std::optional<long long> Instructions(const Program& program, int moves, const s
       total = std::atoll(line.c_str() + line.find(':') + 1);
   }
   std::remove(out.c_str());
-  rmdir(dir);
+  rmdir(dir.c_str());
   if (!r.Ok) {
     std::fprintf(stderr, "%s\n", r.Error.c_str());
     return std::nullopt;

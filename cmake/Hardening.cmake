@@ -10,11 +10,19 @@ else()
 endif()
 option(VOK_HARDEN "Compile and link with Debian's hardening flags (dpkg-buildflags)" ${vok_harden_default})
 
+# Where dpkg-buildflags is missing (a system that is not Debian's) the build
+# goes on without them: off for this configure, said once, so the package
+# test (which checks the hardening) is left out too.
 if(VOK_HARDEN)
   find_program(VOK_DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT VOK_DPKG_BUILDFLAGS)
-    message(FATAL_ERROR "VOK_HARDEN needs dpkg-buildflags (apt-get install dpkg-dev), or configure with -DVOK_HARDEN=OFF")
+    message(WARNING "VOK_HARDEN is off: dpkg-buildflags is missing (Debian's dpkg-dev has it). "
+                    "The build goes on without the hardening flags.")
+    set(VOK_HARDEN OFF)
   endif()
+endif()
+
+if(VOK_HARDEN)
   # vok_buildflags(VAR KIND): dpkg-buildflags --get KIND as a list.
   function(vok_buildflags var kind)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -27,4 +27,4 @@ vok_clang_runtime() {
   fi
 }
 
-VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" file perl procps man-db lintian)
+VOK_TEST_PACKAGES=(libgtest-dev libgmock-dev tmux clang "$(vok_clang_runtime)" file perl procps man-db lintian python3 jq)

@@ -4,9 +4,10 @@
 # without a terminal.
 #   plain_report.sh VOKSETUP MKEDITOR VOKCALL
 set -u
+. "$(dirname "$0")/../support/script_lib.sh"
 VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2") VOKCALL=$(realpath "$3")
-WORK=$(mktemp -d /tmp/voksetup-plain-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+WORK=$(mktemp -d -t voksetup-plain-XXXXXX)
+trap 'rm -rf "$WORK" ${VOK_OTHERS_TMP:+"$VOK_OTHERS_TMP"}' EXIT
 cd "$WORK"
 passes=0 fails=0
 check() {  # check NAME EXPECTED-CODE EXPECTED-LINE EXPECTED-REASON ARGS...
@@ -110,14 +111,22 @@ check "a link to a directory" 4 "link-to-dir Not Found " "link-to-dir: Is a dire
 check "a link to a device" 2 "Correct VOK signature not found." "link-to-null: not a regular file" link-to-null
 check "a dangling link" 4 "dangling Not Found " "dangling: No such file or directory" dangling
 # Without write permission (root may write anything: run as nobody).
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  cp original locked && chmod 0444 locked && chmod 0755 "$WORK"
-  out=$(setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKSETUP" locked < /dev/null 2>&1; echo "code=$?")
+if [ "$(id -u)" -ne 0 ]; then
+  vok_skip "a read-only file" "runs as another user, which needs root"
+elif ! command -v setpriv >/dev/null; then
+  vok_skip "a read-only file" "setpriv (util-linux) is not installed"
+else
+  vok_others_dir "$WORK" || exit 1
+  others=$VOK_OTHERS
+  cp original "$others/locked" && chmod 0444 "$others/locked"
+  out=$(cd "$others" && setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKSETUP" locked < /dev/null 2>&1; echo "code=$?")
   if [ "$out" = $'\nlocked Not Found \nvoksetup: locked: Permission denied\ncode=4' ]; then passes=$((passes + 1)); else fails=$((fails + 1)); echo "FAIL: read-only: $out"; fi
 fi
 # Run as root, another user's link on the way is not followed: not to the
 # editor file, not to the memory image, not to the directory of vokcall's.
-if [ "$(id -u)" -eq 0 ]; then
+if [ "$(id -u)" -ne 0 ]; then
+  vok_skip "root and a user's link" "needs root"
+else
   mkdir rootdir && cp -p original rootdir/VOK.EXE && cp -p original roots
   ln -s roots users-link && chown -h 65534 users-link
   ln -s rootdir users-dir && chown -h 65534 users-dir
@@ -378,4 +387,4 @@ out=$("$VOKCALL" --version 2>&1; echo "code=$?")
 holds "--version" like "$out" "vokcall [0-9]*.[0-9]*.[0-9]*"$'\n'"code=0"
 
 echo "$passes passed, $fails failed"
-[ "$fails" -eq 0 ]
+vok_end "$fails"

@@ -4,10 +4,10 @@
 #   program.sh VOKSETUP MKEDITOR VOKCALL
 set -u
 . "$(dirname "$0")/tmux_lib.sh"
-command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 VOKSETUP=$(realpath "$1") MKEDITOR=$(realpath "$2") VOKCALL=$(realpath "$3")
-WORK=$(mktemp -d /tmp/voksetup-e2e-XXXXXX)
+WORK=$(mktemp -d -t voksetup-e2e-XXXXXX)
 trap 'e2e_finish; rm -rf "$WORK"' EXIT
 TERMS=${E2E_TERM:-xterm-256color}
 
@@ -69,7 +69,7 @@ test_quit_unchanged() {
   e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
   e2e_wait_for "Quit (no changes made)" || { e2e_check "main menu shown" false; return; }
   e2e_check "four-item menu has no item E" bash -c "! tmux -L $E2E_SOCKET capture-pane -p | grep -q 'E Quit'"
-  e2e_check "main menu title" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'VOKSETUP  v1.55 Main Menu'"
+  e2e_check "main menu title" e2e_until e2e_shows "VOKSETUP  v1.55 Main Menu"
   e2e_keys End Enter
   e2e_check "quit unchanged: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
   e2e_check "quit unchanged: line" [ "$(row 2)" = "VOK.EXE Not Changed" ]
@@ -84,7 +84,7 @@ test_typical_run() {
   e2e_wait_for "Color Selections" || { e2e_check "typical: main menu" false; return; }
   e2e_keys Enter
   e2e_wait_for "Screen Color Selections" || { e2e_check "typical: colour menu" false; return; }
-  e2e_check "typical: preview title" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'VOK Example'"
+  e2e_check "typical: preview title" e2e_until e2e_shows "VOK Example"
   e2e_keys Down Down Enter
   e2e_wait_for "Foreground color" || { e2e_check "typical: fore/back menu" false; return; }
   e2e_keys Enter
@@ -154,14 +154,13 @@ test_move_sends_two_items() {
 
 # The highlight follows real pointer motion: the terminal is asked for
 # any-motion reports while the menus are up, and a move of two rows or more
-# between two reads moves the highlight one item.
-highlighted() { e2e_screen | grep -F "■" | sed 's/.*■. //; s/ *│.*//'; }
-highlight_becomes() {  # highlight_becomes ITEM: true once ITEM is highlighted (up to 3 s)
-  local i
-  for ((i = 0; i < 150; i++)); do
-    [ "$(highlighted)" = "$1" ] && return 0
-    sleep 0.02
-  done
+# between two reads moves the highlight one item. MARK is the marker before
+# the highlighted item, VBAR the box's side: what a UTF-8 locale draws.
+MARK=■ VBAR=│
+highlighted() { e2e_screen | grep "$MARK[A-Z] " | sed "s/.*$MARK[A-Z] //; s/ *$VBAR.*//"; }
+highlight_is() { [ "$(highlighted)" = "$1" ]; }
+highlight_becomes() {  # highlight_becomes ITEM: true once ITEM is highlighted
+  e2e_until highlight_is "$1" && return 0
   echo "highlight on '$(highlighted)', not '$1'" >&2
   return 1
 }
@@ -182,17 +181,17 @@ test_mouse_motion() {
   e2e_check "mouse: three rows down moves one item" highlight_becomes "Operating Selections"
   e2e_pointer 40 19
   e2e_check "mouse: and again" highlight_becomes "Factory Settings"
+  # Moves below the threshold, then one that must register: had either of
+  # the first moved the highlight, the last would not end on the item above.
   e2e_pointer 40 20
   e2e_pointer 41 20
-  sleep 0.2
-  e2e_check "mouse: one row or column is below the threshold" [ "$(highlighted)" = "Factory Settings" ]
   e2e_pointer 40 10
-  e2e_check "mouse: up" highlight_becomes "Operating Selections"
+  e2e_check "mouse: one row or column is below the threshold; up" highlight_becomes "Operating Selections"
   # In a screen's menu too, and back at the main menu after it.
   e2e_keys Enter
   e2e_wait_for "Alpha Filter" || return
   e2e_pointer 40 14
-  e2e_check "mouse: in the options menu" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF '■B Grouped Hex'"
+  e2e_check "mouse: in the options menu" e2e_until e2e_shows "${MARK}B Grouped Hex"
   e2e_keys Escape
   e2e_wait_for "Color Selections" || return
   e2e_check "mouse: still on after a screen" [ "$(tm display-message -p '#{mouse_all_flag}')" = 1 ]
@@ -201,6 +200,26 @@ test_mouse_motion() {
   e2e_check "mouse: reports off after the end" [ "$(tm display-message -p '#{mouse_all_flag}#{mouse_any_flag}')" = 00 ]
   e2e_check "mouse: untouched" same_file "$d"
   e2e_detach
+}
+
+# In the C locale the boxes come from the terminal's line-drawing set (tmux
+# shows its letters: l, q, x...) and the marker is '#'; the keys and the
+# report are the same.
+test_c_locale() {
+  local d; d=$(fresh c-locale)
+  editor_file "$d"
+  E2E_LOCALE=C e2e_start 80 25 "$TERM_NAME" "$d" "$VOKSETUP"
+  e2e_wait_for "Color Selections" || { e2e_check "C locale: main menu" false; return; }
+  local MARK='#' VBAR=x
+  e2e_check "C locale: the marker is #" highlight_becomes "Color Selections"
+  e2e_check "C locale: line-drawing corners" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -q 'lqqqq.*k'"
+  e2e_check "C locale: nothing but ASCII on screen" bash -c "! tmux -L $E2E_SOCKET capture-pane -p | LC_ALL=C grep -q '[^ -~]'"
+  e2e_keys Down
+  e2e_check "C locale: the marker moves" highlight_becomes "Operating Selections"
+  e2e_keys End Enter
+  e2e_check "C locale: exit 0" [ "$(e2e_wait_exit "$d")" = 0 ]
+  e2e_check "C locale: line" [ "$(row 2)" = "VOK.EXE Not Changed" ]
+  e2e_check "C locale: untouched" same_file "$d"
 }
 
 # A terminal too small: the notice reads whole, and the menu comes once the
@@ -278,7 +297,7 @@ test_option_twice() {
   e2e_wait_for "Color Selections" || return
   e2e_keys b
   e2e_wait_for "Alpha Filter" || return
-  e2e_check "options: Off shown" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'A Alpha Filter           Off'"
+  e2e_check "options: Off shown" e2e_until e2e_shows "A Alpha Filter           Off"
   e2e_keys Enter
   e2e_wait_for "A Alpha Filter           On" || e2e_check "options: On after one switch" false
   e2e_keys Escape
@@ -341,7 +360,7 @@ test_signals() {
     e2e_wait_for "Color Selections" || return
     e2e_keys b Enter
     e2e_wait_for "Alpha Filter           On" || return
-    local pid; pid=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" voksetup)
+    local pid; pid=$(e2e_child "$(tm display-message -p '#{pane_pid}')" voksetup) || return
     kill -"$name" "$pid"
     e2e_check "SIG$name: exit $code" [ "$(e2e_wait_exit "$d")" = "$code" ]
     [ -z "$line" ] || e2e_check "SIG$name: line" [ "$(row 2)" = "$line" ]
@@ -360,17 +379,17 @@ test_memory_mode() {
     e2e_keys b Enter Escape d
     e2e_wait_for "setup exit code" || return
     e2e_check "memory $addr: report" [ "$(row 2)" = "VOK.EXE Changes Saved" ]
-    e2e_check "memory $addr: exit 1" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code 1'"
-    e2e_check "memory $addr: Alpha Filter byte changed" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'byte +131: 0 -> 1'"
-    e2e_check "memory $addr: one byte" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF '1 byte(s) changed'"
+    e2e_check "memory $addr: exit 1" e2e_until e2e_shows "setup exit code 1"
+    e2e_check "memory $addr: Alpha Filter byte changed" e2e_until e2e_shows "byte +131: 0 -> 1"
+    e2e_check "memory $addr: one byte" e2e_until e2e_shows "1 byte(s) changed"
   done
   local d; d=$(fresh memory-unchanged)
   e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
   e2e_wait_for "Color Selections" || return
   e2e_keys End Enter
   e2e_wait_for "setup exit code" || return
-  e2e_check "memory unchanged: exit 0" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'setup exit code 0'"
-  e2e_check "memory unchanged: record unchanged" bash -c "tmux -L $E2E_SOCKET capture-pane -p | grep -qF 'record unchanged'"
+  e2e_check "memory unchanged: exit 0" e2e_until e2e_shows "setup exit code 0"
+  e2e_check "memory unchanged: record unchanged" e2e_until e2e_shows "record unchanged"
 }
 
 # A signal to the caller, as a user kills the editor: the setup gets it too,
@@ -388,8 +407,8 @@ test_memory_mode_caller_signalled() {
     e2e_keys b Enter
     e2e_wait_for "Alpha Filter           On" || return
     local caller setup
-    caller=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" vokcall)
-    setup=$(pgrep -P "$caller" voksetup)
+    caller=$(e2e_child "$(tm display-message -p '#{pane_pid}')" vokcall) || return
+    setup=$(e2e_child "$caller" voksetup) || return
     if [ "$target" = caller ]; then kill -s "$name" "$caller"; else kill -s "$name" "$setup"; fi
     e2e_check "$target SIG$name: the caller's status" [ "$(e2e_wait_exit "$d")" = "$code" ]
     e2e_check "$target SIG$name: the setup ended" bash -c "! kill -0 $setup 2>/dev/null"
@@ -408,8 +427,8 @@ test_memory_mode_caller_killed() {
   e2e_start 80 25 "$TERM_NAME" "$d" "$VOKCALL" --setup "$VOKSETUP" --image "$d/image" 4096
   e2e_wait_for "Color Selections" || return
   local caller setup i
-  caller=$(pgrep -P "$(tm display-message -p '#{pane_pid}')" vokcall)
-  setup=$(pgrep -P "$caller" voksetup)
+  caller=$(e2e_child "$(tm display-message -p '#{pane_pid}')" vokcall) || return
+  setup=$(e2e_child "$caller" voksetup) || return
   kill -KILL "$caller"
   e2e_check "caller SIGKILL: the caller's status" [ "$(e2e_wait_exit "$d")" = 137 ]
   for ((i = 0; i < 150; i++)); do kill -0 "$setup" 2>/dev/null || break; sleep 0.02; done
@@ -573,6 +592,7 @@ for TERM_NAME in $TERMS; do
   test_preview_after_escape
   test_move_sends_two_items
   test_mouse_motion
+  test_c_locale
   test_too_small
   test_wild_resizes
   test_paste_and_queued_keys

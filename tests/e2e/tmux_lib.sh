@@ -1,17 +1,34 @@
 # Helpers for end-to-end tests: run a program in a detached tmux pane of a
 # private tmux server, type at it, and read the screen as a person sees it.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../support/script_lib.sh"
 
 E2E_RUN=0
 E2E_SOCKET="vok-e2e-$$-0"
 E2E_FAILS=0
 E2E_PASSES=0
 
-# The servers' sockets go in a folder of this run's own: tmux 3.3 leaves a
-# socket file behind after kill-server, and the folder goes at the end.
-TMUX_TMPDIR=$(mktemp -d /tmp/vok-e2e-tmux.XXXXXX)
+# The script and the tmux server read the screen as UTF-8 (script_lib.sh);
+# the program in the pane gets E2E_LOCALE, C.UTF-8 unless a test sets
+# another, so no test inherits the caller's locale.
+E2E_LOCALE=C.UTF-8
+
+# The servers' sockets go in a folder of this run's own, under TMPDIR: tmux
+# 3.3 leaves a socket file behind after kill-server, and the folder goes at
+# the end. A socket's path holds at most 107 bytes: under a TMPDIR too deep
+# for that, the folder is a short one in /tmp instead, named in the log.
+TMUX_TMPDIR=$(mktemp -d -t vok-e2e-tmux.XXXXXX)
+e2e_longest_socket="$TMUX_TMPDIR/tmux-$(id -u)/vok-e2e-$$-9999"
+if [ "$(printf %s "$e2e_longest_socket" | wc -c)" -gt 107 ]; then
+  rmdir "$TMUX_TMPDIR"
+  TMUX_TMPDIR=$(mktemp -d /tmp/vok-e2e.XXXXXX)
+  echo "note: TMPDIR is too long for a tmux socket; sockets in $TMUX_TMPDIR"
+fi
 export TMUX_TMPDIR
 
+# tmux runs a pane's command with $SHELL, else the user's login shell: for
+# a build user such as nobody that is nologin, and no pane would start.
+export SHELL=/bin/sh
 tm() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
@@ -39,9 +56,9 @@ e2e_start() {
   local cmd
   printf -v cmd '%q ' "$@"
   # tmux sets its own TERM in every pane, whatever -e says: set it in the
-  # command itself.
+  # command itself, with the locale.
   tm new-session -d -x "$cols" -y "$rows" \
-    "cd $(printf %q "$dir") && export TERM=$term && stty -g > .stty-before; $cmd; echo \$? > .code; stty -g > .stty-after; sleep 30"
+    "cd $(printf %q "$dir") && export TERM=$term LC_ALL=$E2E_LOCALE && stty -g > .stty-before; $cmd; echo \$? > .code; stty -g > .stty-after; sleep 30"
   tm set-option -g status off >/dev/null
 }
 
@@ -73,11 +90,29 @@ e2e_pointer() { printf '\033[<35;%d;%dM' "$1" "$2" >&7; }
 e2e_screen() { tm capture-pane -p; }
 e2e_screen_attrs() { tm capture-pane -p -e; }
 
+# The deadlines are generous: a loaded machine (four builds testing at
+# once) may take seconds for what takes milliseconds alone, and a check
+# that holds returns at once.
+E2E_DEADLINE=${E2E_DEADLINE:-10}
+
+# e2e_until CONDITION...: true once CONDITION holds (within E2E_DEADLINE s).
+e2e_until() {
+  local i
+  for ((i = 0; i < E2E_DEADLINE * 50; i++)); do
+    "$@" && return 0
+    sleep 0.02
+  done
+  return 1
+}
+# e2e_shows TEXT: TEXT (a fixed string) is on screen now, also where it
+# wraps onto the next row (a long path in a message).
+e2e_shows() { tm capture-pane -p -J | grep -qF -- "$1"; }
+
 # e2e_wait_for TEXT [SECONDS]: waits until TEXT (a fixed string) is on screen.
 e2e_wait_for() {
-  local text=$1 limit=${2:-5} i
+  local text=$1 limit=${2:-$E2E_DEADLINE} i
   for ((i = 0; i < limit * 50; i++)); do
-    e2e_screen | grep -qF -- "$text" && return 0
+    e2e_shows "$text" && return 0
     sleep 0.02
   done
   echo "--- screen while waiting for: $text" >&2
@@ -87,7 +122,7 @@ e2e_wait_for() {
 
 # e2e_wait_exit DIR [SECONDS]: waits for the program's exit code and prints it.
 e2e_wait_exit() {
-  local dir=$1 limit=${2:-5} i
+  local dir=$1 limit=${2:-$E2E_DEADLINE} i
   for ((i = 0; i < limit * 50; i++)); do
     if [ -s "$dir/.code" ]; then cat "$dir/.code"; return 0; fi
     sleep 0.02
@@ -117,7 +152,18 @@ e2e_check() {  # e2e_check NAME CONDITION...
   fi
 }
 
+# e2e_child PARENT NAME: the pid of PARENT's child NAME, once there is one.
+e2e_child() {
+  local pid i
+  for ((i = 0; i < E2E_DEADLINE * 50; i++)); do
+    pid=$(pgrep -P "$1" -x "$2") && { echo "$pid"; return 0; }
+    sleep 0.02
+  done
+  echo "no $2 under pid $1" >&2
+  return 1
+}
+
 e2e_summary() {
   echo "$E2E_PASSES passed, $E2E_FAILS failed"
-  [ "$E2E_FAILS" -eq 0 ]
+  vok_end "$E2E_FAILS"
 }

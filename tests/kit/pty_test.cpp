@@ -276,8 +276,8 @@ bool EndsInsideASequence(const std::string& bytes) {
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vok-pty-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = (fs::temp_directory_path() / "vok-pty-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir_ = name;
     original_ = testdata::EditorFileWithRecord(4096, 200);
     ASSERT_TRUE(testdata::WriteFile(dir_ / "VOK.EXE", original_));

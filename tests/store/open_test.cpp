@@ -485,8 +485,7 @@ class Attributes {
 TEST(DryRun, RefusesWhatTheRealRunWouldAndTouchesNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "files of other owners can only be made as root";
   constexpr uid_t User = 1000, Other = 2000;
-  ScratchDir dir;
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  ScratchDir dir{testsupport::ForOtherUsers{}};
   struct Case {
     const char* What;
     uid_t Owner;

@@ -8,6 +8,7 @@
 # commands that would are stand-ins that fail (and so keep a broken
 # scripts/test.sh from running the tests inside a test).
 set -uo pipefail
+export LC_ALL=C.UTF-8  # the help's width is counted in characters
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/stubs"

@@ -26,8 +26,9 @@ awk -v dir="$blocks" '
 mkdir "$scratch/repo"
 ln -s "$build" "$scratch/repo/build"
 cd "$scratch/repo" || exit 1
-# Nothing of the developer's own: a HOME of its own, PATH as a fresh login has it.
-export HOME="$scratch/home"
+# Nothing of the developer's own: a HOME of its own, PATH as a fresh login
+# has it, one locale.
+export HOME="$scratch/home" LC_ALL=C.UTF-8
 mkdir "$HOME"
 PATH=/usr/local/bin:/usr/bin:/bin
 

@@ -4,10 +4,11 @@
 # completion).
 #   vokconf_e2e.sh VOKCONF MKEDITOR BUILD-DIR
 set -u
+. "$(dirname "$0")/../support/script_lib.sh"
 VOKCONF=$(realpath "$1") MKEDITOR=$(realpath "$2") BUILD=$(realpath "$3")
 HERE=$(dirname "$(realpath "$0")")
-WORK=$(mktemp -d /tmp/vokconf-e2e-XXXXXX)
-trap 'rm -rf "$WORK"' EXIT
+WORK=$(mktemp -d -t vokconf-e2e-XXXXXX)
+trap 'rm -rf "$WORK" ${VOK_OTHERS_TMP:+"$VOK_OTHERS_TMP"}' EXIT
 cd "$WORK"
 passes=0 fails=0
 ok() { passes=$((passes + 1)); }
@@ -175,8 +176,17 @@ expect "killed while saving: no date moved ($moved)" [ "$moved" -eq 0 ]
 expect "killed while saving: every changed file has its line ($unreported without)" [ "$unreported" -eq 0 ]
 # A file the user may not write is still shown, checked, compared and
 # copied from; only a change needs write access.
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  chmod 755 "$WORK"
+# Another user's files and links need root to make; that user works in a
+# folder of theirs to reach.
+if [ "$(id -u)" -ne 0 ]; then
+  vok_skip "another user's files" "needs root"
+elif ! command -v setpriv >/dev/null; then
+  vok_skip "another user's files" "setpriv (util-linux) is not installed"
+else
+  vok_others_dir "$WORK" || exit 1
+  others=$VOK_OTHERS
+  cp -p ORIGINAL.EXE "$others/"
+  cd "$others" || exit 1
   cp ORIGINAL.EXE READONLY.EXE
   chmod 444 READONLY.EXE
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$VOKCONF" "$@" >/dev/null 2>&1; }
@@ -213,7 +223,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   mkdir -p ovl/lower ovl/upper ovl/work ovl/merged && cp -p ORIGINAL.EXE ovl/lower/VOK.EXE
   # shellcheck disable=SC2016 # expanded by the inner shell
   overlay=$(unshare -m sh -c 'mount -t overlay overlay -o "lowerdir=$1/lower,upperdir=$1/upper,workdir=$1/work" \
-    "$1/merged" 2>/dev/null || exit 100; "$2" set --dry-run "$1/merged/VOK.EXE" alpha-filter=on' sh "$WORK/ovl" "$VOKCONF" 2>&1)
+    "$1/merged" 2>/dev/null || exit 100; "$2" set --dry-run "$1/merged/VOK.EXE" alpha-filter=on' sh "$PWD/ovl" "$VOKCONF" 2>&1)
   overlay_code=$?
   if [ "$overlay_code" -ne 100 ]; then
     expect "dry run on an overlay: the change foreseen, nothing copied up ($overlay_code $overlay)" \
@@ -227,6 +237,7 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   expect "root and a user's link: 4, the link named ($code $err)" [ "$code" -eq 4 ] &&
     [[ $err == *"symbolic link USERS.EXE belongs to uid 65534"* ]] && cmp -s ROOTS.EXE ORIGINAL.EXE && ok ||
     bad "ROOTS.EXE written through USERS.EXE"
+  cd "$WORK" || exit 1
 fi
 # A closed standard output is no free descriptor for the next editor file:
 # the lines would be written into it.
@@ -247,6 +258,8 @@ expect "json: a line per file" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | wc -
 # Every command's JSON names each file exactly, odd bytes and all.
 if command -v python3 >/dev/null; then
   python3 "$HERE/json_names.py" "$VOKCONF" "$MKEDITOR" "$WORK" && ok || bad "json names"
+else
+  vok_skip "file names in the JSON" "python3 is not installed"
 fi
 # What show prints apply takes back, in both forms, bytes beyond the lists too.
 cp -p ORIGINAL.EXE ODD.EXE
@@ -258,6 +271,7 @@ for form in toml json; do
   elif command -v jq >/dev/null; then
     "$VOKCONF" show --json ODD.EXE | jq .settings | "$VOKCONF" apply - "COPY-$form.EXE" >/dev/null
   else
+    vok_skip "show --json | jq | apply" "jq is not installed; the JSON applied whole"
     "$VOKCONF" show --json ODD.EXE | "$VOKCONF" apply - "COPY-$form.EXE" >/dev/null
   fi
   run diff ODD.EXE "COPY-$form.EXE"
@@ -305,6 +319,7 @@ if command -v man >/dev/null; then
     [[ $page == *"$section"* ]] && ok || bad "man page lacks $section"
   done
 fi
+[ -n "$(command -v man)" ] || vok_skip "the man page" "man (man-db) is not installed"
 complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
   bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
 }
@@ -345,4 +360,4 @@ vokconf apply --files0;--files0-from=|
 vokconf show --files-from=ORIG;ORIGINAL.EXE|
 END
 echo "vokconf e2e: $passes passed, $fails failed"
-[ "$fails" -eq 0 ]
+vok_end "$fails"

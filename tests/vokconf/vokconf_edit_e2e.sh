@@ -5,8 +5,9 @@
 #   vokconf_edit_e2e.sh VOKCONF MKEDITOR
 set -u
 VOKCONF=$(realpath "$1") MKEDITOR=$(realpath "$2")
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 . "$(dirname "$0")/../e2e/tmux_lib.sh"
-WORK=$(mktemp -d /tmp/vokconf-edit-XXXXXX)
+WORK=$(mktemp -d -t vokconf-edit-XXXXXX)
 trap 'e2e_finish; rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 "$MKEDITOR" ORIGINAL.EXE

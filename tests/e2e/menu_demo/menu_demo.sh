@@ -8,13 +8,12 @@ if ! command -v tmux >/dev/null; then
   echo "SKIP: tmux is not installed; the menu is not tried on a terminal"
   exit 77
 fi
-# This script and the tmux server read the screen as UTF-8; each run sets
-# the program's own locale.
-export LC_ALL=C.UTF-8
+# This script and the tmux server read the screen as UTF-8 (tmux_lib.sh);
+# each run sets the program's own locale.
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/../tmux_lib.sh"
 DEMO=$(realpath "$1")
-WORK=$(mktemp -d /tmp/vok-menu-demo-XXXXXX)
+WORK=$(mktemp -d -t vok-menu-demo-XXXXXX)
 trap 'e2e_finish; rm -rf "$WORK"' EXIT
 
 # The menu: Left 25, Top 5, Margin 2, frame style 5 with a title and a
