@@ -249,7 +249,10 @@ done
 mkdir anyone && chmod 0777 anyone
 "$MKEDITOR" anyone/VOK.EXE
 tail -c 250 anyone/VOK.EXE | head -c 137 > anyone/record
-printf '#!/bin/sh\nmv over.img g.img\nexec "%s" "$@"\n' "$VOKSETUP" > anyone/swap.sh
+# The setup is run from a copy beside the image: the build's own folder may
+# lie in a TMPDIR or a clone other users cannot pass through.
+cp "$VOKSETUP" anyone/voksetup
+printf '#!/bin/sh\nmv over.img g.img\nexec ./voksetup "$@"\n' > anyone/swap.sh
 chmod 0755 anyone/swap.sh
 users=root
 [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && users="root nobody"
