@@ -15,6 +15,7 @@
 #include "config/config_record.h"
 #include "json.h"
 #include "kit/scripted_keys.h"
+#include "save_signals.h"
 #include "scratch_dir.h"
 #include "screens/screens.h"
 #include "settings_text.h"
@@ -836,7 +837,8 @@ class Flushes : public std::streambuf {
   struct Flush {
     std::string Text;
     int Changed;  // files changed by then
-    bool Held;    // whether a kill would wait
+    bool Held;    // whether a kill would be held off
+    bool Waits;   // whether a kill would wait for the line
   };
   std::vector<Flush> Seen;
 
@@ -850,7 +852,8 @@ class Flushes : public std::streambuf {
     return c;
   }
   int sync() override {
-    if (!pending_.empty()) Seen.push_back({std::exchange(pending_, {}), changed_(), TermHeld()});
+    if (!pending_.empty())
+      Seen.push_back({std::exchange(pending_, {}), changed_(), TermHeld(), vokconf::save_signals::LineUnderWay()});
     return 0;
   }
 
@@ -878,9 +881,11 @@ TEST_F(VokconfTest, EachChangedFileHasItsLineOutBeforeTheNextIsTouched) {
   for (size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(out.Seen[i].Text.rfind(files[i] + ": ", 0), 0u) << out.Seen[i].Text;
     EXPECT_EQ(out.Seen[i].Changed, static_cast<int>(i) + 1) << "the line of file " << i;
-    EXPECT_TRUE(out.Seen[i].Held) << "a kill after the save waits for the line";
+    EXPECT_TRUE(out.Seen[i].Waits) << "a kill after the save waits for the line";
+    EXPECT_FALSE(out.Seen[i].Held) << "but a reader that stops reading holds no signal off";
   }
   EXPECT_FALSE(TermHeld());
+  EXPECT_FALSE(vokconf::save_signals::LineUnderWay());
 }
 
 // A pipe keeps a write of up to PIPE_BUF bytes whole: a file's lines go in
