@@ -11,6 +11,11 @@ namespace vokconf {
 // Case, blanks, dashes and underscores do not count: "light-gray" is "Light Gray".
 std::string Folded(std::string_view text);
 
+// A word, key or value in a message: a long one is cut, so that a message
+// of a megabyte's value is still a line to read.
+inline constexpr size_t MostShown = 64;
+std::string Cut(std::string_view text);
+
 // A value as the TOML library writes it.
 std::string Formatted(const toml::node& n);
 

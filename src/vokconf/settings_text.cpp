@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "settings_forms.h"
+#include "text/text.h"
 
 namespace vokconf {
 namespace {
@@ -135,6 +136,11 @@ std::string Folded(std::string_view text) {
   for (char c : text)
     if (c != ' ' && c != '-' && c != '_') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return out;
+}
+
+std::string Cut(std::string_view text) {
+  if (text.size() <= MostShown) return std::string(text);
+  return text::CutName(text, MostShown, true) + "...";
 }
 
 std::string Formatted(const toml::node& n) {
