@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "config/config_record.h"
+
 namespace vokconf {
 
 // Case, blanks, dashes and underscores do not count: "light-gray" is "Light Gray".
@@ -18,5 +20,12 @@ std::string Cut(std::string_view text);
 
 // A value as the TOML library writes it.
 std::string Formatted(const toml::node& n);
+
+// What a typed key likely meant, as " (...)", or empty: the setting under a
+// table named alone, a part of a setting that has none, a slip.
+std::string NearKeys(std::string_view key);
+
+// What a bad value likely meant, as " (...)", or empty.
+std::string ValueHint(const config::Setting& s, std::string_view value);
 
 }  // namespace vokconf

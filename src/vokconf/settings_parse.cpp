@@ -77,12 +77,60 @@ void Leaves(const toml::table& t, const std::string& prefix,
   }
 }
 
+// "a, b or c"
+std::string Listed(const std::vector<std::string_view>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
 std::vector<std::string_view> SettingNames() {
   std::vector<std::string_view> out(config::Settings.size());
   std::transform(config::Settings.begin(), config::Settings.end(), out.begin(),
                  [](const Setting& s) { return s.Name; });
   return out;
 }
+
+}  // namespace
+
+std::string NearKeys(std::string_view key) {
+  std::vector<std::string_view> under;
+  for (const Setting& s : config::Settings)
+    if (s.Name.size() > key.size() && s.Name.substr(0, key.size()) == key && s.Name[key.size()] == '.')
+      under.push_back(s.Name);
+  if (!under.empty()) return " (" + std::string(key) + " is a colour's table: " + Listed(under) + ")";
+  if (const size_t dot = key.find('.'); dot != std::string_view::npos)
+    if (const Setting* whole = config::FindSetting(key.substr(0, dot)))
+      return " (" + std::string(whole->Name) + " is a setting of its own, with no keys under it)";
+  return DidYouMean(key, SettingNames());
+}
+
+std::string ValueHint(const Setting& s, std::string_view value) {
+  std::vector<std::string_view> words;
+  if (s.Type == Kind::Flag) {
+    words = {"true", "false", "on", "off", "yes", "no"};
+    return DidYouMean(value, words);
+  }
+  const std::string folded = Folded(value);
+  if (s.Type == Kind::Background)
+    for (uint8_t i = config::MaxColour(Kind::Background) + 1; i < config::ColourNames.size(); ++i)
+      if (Folded(config::ColourNames[i]) == folded)
+        return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
+  for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) words.push_back(config::ColourNames[i]);
+  // "grey" is no slip of the keyboard from any one name.
+  if (folded.find("gray") != std::string::npos || folded.find("grey") != std::string::npos) {
+    std::vector<std::string_view> greys;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(greys),
+                 [](std::string_view w) { return w.find("Gray") != std::string_view::npos; });
+    return " (did you mean " + Listed(greys) + "?)";
+  }
+  return DidYouMean(value, words);
+}
+
+namespace {
 
 // Why a key is unknown, with the likely one: quoted parts, a key in the
 // wrong table, a slip of the keyboard.
@@ -106,23 +154,7 @@ std::string KeyHint(std::string_view key) {
       return ": " + std::string(key) + " belongs in a colour's table, as in [" + std::string(tables[0]) + "] or " +
              std::string(tables[0]) + "." + std::string(key);
   }
-  return DidYouMean(key, SettingNames());
-}
-
-std::string ValueHint(const Setting& s, std::string_view value) {
-  std::vector<std::string_view> words;
-  if (s.Type == Kind::Flag) {
-    words = {"true", "false", "on", "off", "yes", "no"};
-  } else {
-    if (s.Type == Kind::Background) {
-      const std::string folded = Folded(value);
-      for (uint8_t i = 8; i < 16; ++i)
-        if (Folded(config::ColourNames[i]) == folded)
-          return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
-    }
-    for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) words.push_back(config::ColourNames[i]);
-  }
-  return DidYouMean(value, words);
+  return NearKeys(key);
 }
 
 std::string BadValue(const Setting& s, const std::string& shown, std::string_view raw) {
@@ -219,9 +251,7 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
       doc = toml::parse(std::string_view(ascii), std::string_view(source));
     } catch (const toml::parse_error& e) {
       const auto& at = e.source().begin;
-      // The parser's words, but for the commonest slip.
-      std::string why = BareWordHint(LineText(ascii, at.line));
-      if (why.empty()) why = TomlWhy(e.description(), LineText(ascii, at.line), at.column);
+      const std::string why = TomlFault(e.description(), text, ascii, at.line, at.column);
       p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                 ": not a TOML settings file: " + why;
       return p;

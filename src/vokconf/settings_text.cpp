@@ -157,7 +157,9 @@ std::optional<uint8_t> ParseColour(std::string_view text, Kind kind) {
     return std::nullopt;
   }
   const uint8_t max = config::MaxColour(kind);
-  const std::string folded = Folded(text);
+  std::string folded = Folded(text);
+  // Either spelling of the grey ones.
+  if (const size_t grey = folded.find("grey"); grey != std::string::npos) folded[grey + 2] = 'a';
   for (uint8_t i = 0; i <= max; ++i)
     if (Folded(config::ColourNames[i]) == folded) return i;
   return std::nullopt;

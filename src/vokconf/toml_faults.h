@@ -12,11 +12,10 @@ namespace vokconf {
 size_t LineAt(std::string_view text, size_t at);
 std::string_view LineText(std::string_view text, size_t line);
 
-// `key = word` with a bare word where TOML wants a value: what to write;
-// empty for any other line.
-std::string BareWordHint(std::string_view line);
-
-// The parser's reason `d` for its fault at `column` of `line`.
-std::string TomlWhy(std::string_view d, std::string_view line, size_t column);
+// What is wrong at `line`:`column` of a TOML text, from the parser's
+// `description`: `text` as given, `ascii` as the parser read it (each byte
+// beyond ASCII a '?').
+std::string TomlFault(std::string_view description, std::string_view text, std::string_view ascii, size_t line,
+                      size_t column);
 
 }  // namespace vokconf

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "commands.h"
 #include "config/config_record.h"
 #include "json.h"
@@ -447,6 +448,31 @@ TEST_F(VokconfTest, EveryHelpFitsEightyColumns) {
     size_t start = 0;
     for (size_t end; (end = r.Out.find('\n', start)) != std::string::npos; start = end + 1)
       EXPECT_LE(end - start, 80u) << command << ": " << r.Out.substr(start, end - start);
+  }
+}
+
+// No word of CLI11's own in a help, and a key the user half knows is
+// pointed to on the command line as in a settings file.
+TEST_F(VokconfTest, TheHelpAndTheKeyHintsAreInTheProgramsWords) {
+  for (const vokconf::Command& c : vokconf::Commands()) {
+    const auto r = Run({c.Name, "--help"});
+    for (const char* library : {"TEXT", "REQUIRED", "SUBCOMMAND"})
+      EXPECT_EQ(r.Out.find(library), std::string::npos) << c.Name << ":\n" << r.Out;
+  }
+  EXPECT_EQ(Run({"--help"}).Out.find("SUBCOMMAND"), std::string::npos);
+  const std::string a = Editor("A.EXE");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> hints = {
+      {{"get", a, "text"}, "(text is a colour's table: text.foreground or text.background)"},
+      {{"get", a, "overall-background.foreground"}, "(overall-background is a setting of its own"},
+      {{"reset", a, "txet.foreground"}, "(did you mean text.foreground?)"},
+      {{"set", a, "text=red"}, "(text is a colour's table"},
+      {{"set", a, "text.foreground=grey"}, "(did you mean Light Gray or Dark Gray?)"},
+      {{"set", a, "text.foreground=purple"}, "a colour name, or a number 0 to 255\n"},
+  };
+  for (const auto& [args, hint] : hints) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args[2];
+    EXPECT_NE(r.Err.find(hint), std::string::npos) << r.Err;
   }
 }
 
