@@ -113,12 +113,6 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& rep
   }
 }
 
-std::string CommentName(const std::string& path, bool utf8) {
-  std::string name = text::PrintableName(path, utf8);
-  if (!utf8)
-    for (char& c : name)
-      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return name;
-}
+std::string CommentName(const std::string& path) { return text::PrintableName(path, true); }
 
 }  // namespace vokconf

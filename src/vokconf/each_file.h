@@ -27,8 +27,9 @@ bool Load(const std::string& path, store::LoadedFile& file, Report& report, Use 
 void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& report, bool& changed,
                  const std::function<void(config::ConfigRecord&)>& change);
 
-// The name in the TOML's comment: any TOML parser wants UTF-8, so in another
-// character set only its ASCII is kept.
-std::string CommentName(const std::string& path, bool utf8);
+// The name in the TOML's comment, the same bytes in every locale (a text
+// kept under version control): a UTF-8 name as it is, as any TOML parser
+// wants; a control character or a byte of no UTF-8 character as '?'.
+std::string CommentName(const std::string& path);
 
 }  // namespace vokconf

@@ -365,17 +365,28 @@ TEST_F(VokconfTest, EachLineOfAFileIsOneWrite) {
 
 // A TOML parser refuses the whole text for one byte that is not UTF-8.
 TEST_F(VokconfTest, TheTomlIsUtf8WhateverTheLocale) {
-  const std::string latin = Editor(
-                        "Gr\xE9"
-                        "ce.EXE"),
-                    utf8 = Editor(
-                        "Gr\xC3\xA9"
-                        "ce.EXE");
-  const std::string comment = "# VOK settings of " + dir.File("Gr?ce.EXE") + "\n";
-  EXPECT_EQ(Run({"show", latin}, "", false).Out.rfind(comment, 0), 0u);
-  EXPECT_EQ(Run({"show", latin}, "", true).Out.rfind(comment, 0), 0u);
-  EXPECT_EQ(Run({"show", utf8}, "", false).Out.rfind("# VOK settings of " + dir.File("Gr??ce.EXE"), 0), 0u);
-  EXPECT_EQ(Run({"show", utf8}, "", true).Out.rfind("# VOK settings of " + utf8 + "\n", 0), 0u);
+  // The name, and its comment in either locale.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"Gr\xC3\xA9"
+       "ce.EXE",
+       "Gr\xC3\xA9"
+       "ce.EXE"},
+      {"Gr\xE9"
+       "ce.EXE",
+       "Gr?ce.EXE"},
+      {"a\x1B[31mb.EXE", "a?[31mb.EXE"},
+      {"c\xC2\x85"
+       "d.EXE",
+       "c?d.EXE"},  // a C1 control
+  };
+  for (const auto& [name, shown] : names) {
+    const std::string path = Editor(name);
+    const std::string comment = "# VOK settings of " + dir.File(shown) + "\n";
+    for (const bool utf8 : {true, false}) {
+      const std::string out = Run({"show", path}, "", utf8).Out;
+      EXPECT_EQ(out.substr(0, out.find('\n') + 1), comment) << shown << (utf8 ? " in UTF-8" : " in C");
+    }
+  }
 }
 
 // CLI11 alone would read "[A.EXE]" as the list of one file A.EXE.
