@@ -277,8 +277,9 @@ if command -v man >/dev/null; then
     [[ $page == *"$section"* ]] && ok || bad "man page lacks $section"
   done
 fi
-complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
-  bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
+complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it, vokconf installed
+  PATH="$prefix/bin:$PATH" bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$completion" "$1"
 }
 expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff factory check edit --help --version " ]
 expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
@@ -312,6 +313,17 @@ vokconf reset --all ORIG;ORIGINAL.EXE|
 vokconf reset --;--dry-run|--json|--exit-changed|--all|--help|
 vokconf show --f;--factory|
 vokconf keys --;--json|--help|
+vokconf set text.f;text.foreground=|
+vokconf set ORIG;ORIGINAL.EXE|
+vokconf set text.background=li;Light-Gray|
 END
+# The keys and their values come from the program that is completed.
+mkdir stand-in
+printf '#!/bin/sh\nprintf "made-up.key\\tNorth, South, or 0 to 255\\n"\n' >stand-in/vokconf
+chmod +x stand-in/vokconf
+offered=$(complete_words "stand-in/vokconf set made" | tr '\n' '|')
+expect "keys from the program ($offered)" [ "$offered" = "made-up.key=|" ]
+offered=$(complete_words "stand-in/vokconf set A.EXE made-up.key=s" | tr '\n' '|')
+expect "values from the program ($offered)" [ "$offered" = "South|" ]
 echo "vokconf e2e: $passes passed, $fails failed"
 [ "$fails" -eq 0 ]
