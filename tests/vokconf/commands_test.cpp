@@ -471,6 +471,11 @@ TEST_F(VokconfTest, TheHelpAndTheKeyHintsAreInTheProgramsWords) {
       EXPECT_EQ(r.Out.find(library), std::string::npos) << c.Name << ":\n" << r.Out;
   }
   EXPECT_EQ(Run({"--help"}).Out.find("SUBCOMMAND"), std::string::npos);
+  // The counts follow the table.
+  const std::string count = std::to_string(config::SettingCount);
+  EXPECT_NE(Run({"--help"}).Out.find("Copy the " + count + " settings of FROM"), std::string::npos);
+  EXPECT_NE(Run({"copy", "--help"}).Out.find("Copy the " + count + " settings of FROM"), std::string::npos);
+  EXPECT_NE(Run({"reset", "--help"}).Out.find("All " + count + " settings;"), std::string::npos);
   const std::string a = Editor("A.EXE");
   const std::vector<std::pair<std::vector<std::string>, std::string>> hints = {
       {{"get", a, "text"}, "(text is a colour's table: text.foreground or text.background)"},
@@ -694,7 +699,7 @@ TEST_F(VokconfTest, KeysListsEachSettingWithValuesSetTakes) {
   }
   EXPECT_EQ(n, config::SettingCount);
   const Result json = Run({"keys", "--json"});
-  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), 32);
+  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), static_cast<ptrdiff_t>(config::SettingCount));
   EXPECT_EQ(json.Out.rfind("{\"factory\":\"Black\",\"key\":\"overall-background\",\"kind\":\"background\"", 0), 0u)
       << json.Out;
 }

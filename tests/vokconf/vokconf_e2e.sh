@@ -68,7 +68,7 @@ expect "get from VOK.EXE" [ "$code" -eq 0 -a "$out" = $'Yellow\ntrue' ]
 run check
 expect "check reads VOK.EXE" [ "$code" -eq 0 -a "$out" = "VOK.EXE: record at byte 3846 of 4096, 250 from the end" ]
 run keys
-expect "keys: 32 lines" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | cut -f1 | tr '\n' ' ')" = "$(printf '%s\n' "$(cat settings.toml)" | sed -n 's/ = .*//p' | tr '\n' ' ')" ]
+expect "keys: a line per setting" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | cut -f1 | tr '\n' ' ')" = "$(printf '%s\n' "$(cat settings.toml)" | sed -n 's/ = .*//p' | tr '\n' ' ')" ]
 run show --factory
 expect "show --factory is the made file's" [ "$code" -eq 0 -a "$out" = "$(sed 1s/VOK.EXE/the\ factory/ settings.toml)" ]
 cp -p ORIGINAL.EXE M1.EXE
