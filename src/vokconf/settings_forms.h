@@ -1,6 +1,7 @@
 // What the writers and the readers of the settings text share.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ std::string Cut(std::string_view text);
 
 // A value as the TOML library writes it.
 std::string Formatted(const toml::node& n);
+
+// The colour names a setting of this kind takes, in number order (none for
+// an option), and the highest number it takes: for a colour any byte, as
+// show prints one beyond the names.
+std::span<const std::string_view> NamesOf(config::Kind k);
+unsigned HighestNumber(config::Kind k);
+// "0 to 255"
+std::string NumberRange(config::Kind k);
 
 // What a typed key likely meant, as " (...)", or empty: the setting under a
 // table named alone, a part of a setting that has none, a slip.

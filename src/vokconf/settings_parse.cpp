@@ -26,7 +26,7 @@ std::optional<uint8_t> FromNode(const Setting& s, const toml::node& n) {
   if (const auto* str = n.as_string()) return FromText(s, str->get());
   if (const auto* i = n.as_integer()) {
     const int64_t v = i->get();
-    const int64_t max = s.Type == Kind::Flag ? 1 : 255;
+    const int64_t max = HighestNumber(s.Type);
     if (v < 0 || v > max) return std::nullopt;
     return static_cast<uint8_t>(v);
   }
@@ -119,7 +119,8 @@ std::string ValueHint(const Setting& s, std::string_view value) {
     for (uint8_t i = config::MaxColour(Kind::Background) + 1; i < config::ColourNames.size(); ++i)
       if (Folded(config::ColourNames[i]) == folded)
         return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
-  for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) words.push_back(config::ColourNames[i]);
+  const auto names = NamesOf(s.Type);
+  words.assign(names.begin(), names.end());
   // "grey" is no slip of the keyboard from any one name.
   if (folded.find("gray") != std::string::npos || folded.find("grey") != std::string::npos) {
     std::vector<std::string_view> greys;
@@ -158,8 +159,7 @@ std::string KeyHint(std::string_view key) {
 }
 
 std::string BadValue(const Setting& s, const std::string& shown, std::string_view raw) {
-  return "bad value " + shown + " for " + std::string(s.Name) + ": " + std::string(WhatItTakes(s.Type)) +
-         ValueHint(s, raw);
+  return "bad value " + shown + " for " + std::string(s.Name) + ": " + WhatItTakes(s.Type) + ValueHint(s, raw);
 }
 
 }  // namespace

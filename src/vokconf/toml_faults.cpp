@@ -62,9 +62,9 @@ std::string BareWordHint(std::string_view text, size_t lineNumber) {
   const config::Setting* s = SettingOfLine(text, lineNumber, Trimmed(line.substr(0, eq)));
   const auto truth = ParseSwitch(word);
   if (s != nullptr && s->Type == config::Kind::Flag && !truth)
-    return "a bare word; " + std::string(s->Name) + " takes " + std::string(WhatItTakes(s->Type)) + ValueHint(*s, word);
+    return "a bare word; " + std::string(s->Name) + " takes " + WhatItTakes(s->Type) + ValueHint(*s, word);
   if (s != nullptr && s->Type != config::Kind::Flag && !ParseColour(word, s->Type))
-    return "a bare word; " + std::string(s->Name) + " takes " + std::string(WhatItTakes(s->Type)) +
+    return "a bare word; " + std::string(s->Name) + " takes " + WhatItTakes(s->Type) +
            "; a name goes in double quotes" + ValueHint(*s, word);
   if (truth && (s == nullptr || s->Type == config::Kind::Flag))
     return "a bare " + std::string(word) + "; write \"" + std::string(word) + "\" or " +
@@ -117,7 +117,7 @@ std::string TomlWhy(std::string_view d, std::string_view line, size_t column) {
   if (has("numeric value") || has("representable") || has("interpreted as a value") || has("digit") ||
       has("underscore") || has("leading zero") || has("exponent") || has("fractional") || has("expected 'x'") ||
       has("expected '0'") || has("expected '.'") || has("hexadecimal") || has("octal"))
-    return "a number TOML does not read; a setting takes a whole number 0 to 255";
+    return "a number TOML does not read; a setting takes a whole number " + NumberRange(config::Kind::Foreground);
   if (has("multi-line strings")) return "a string of several lines where it cannot stand";
   if (has("backslash")) return "a backslash at a line's end with more after it on the line";
   if (has("length limit") || has("maximum length") || has("precision")) return "a key or value too long for TOML";
