@@ -119,9 +119,9 @@ void SaveBegins() {
 
 void SaveFailed(const std::string& said) { Over(said.data(), said.size()); }
 
-void LineBegins(const std::string& text) {
-  noteLength = std::min(text.size(), sizeof note);
-  std::memcpy(note, text.data(), noteLength);
+void LineBegins(const std::string& said) {
+  noteLength = std::min(said.size(), sizeof note);
+  std::memcpy(note, said.data(), noteLength);
   phase = Line;
   // A signal kept from the save gives the line its second now.
   if (first.load() != 0 && !lineAlarm.exchange(true)) alarm(1);

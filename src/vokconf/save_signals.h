@@ -20,9 +20,9 @@ void SaveFailed(const std::string& said);
 
 // The file was saved; its line goes out next. A signal, come already or
 // while the line is written, ends the run once the line is out, or after a
-// second for a reader that does not take it, with `note` (naming the file)
+// second for a reader that does not take it, with `said` (naming the file)
 // on standard error.
-void LineBegins(const std::string& note);
+void LineBegins(const std::string& said);
 
 // The line is out (`written`), or could not be: a signal that came ends the
 // run now, as that signal does.

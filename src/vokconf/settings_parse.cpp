@@ -115,11 +115,10 @@ std::string ValueHint(const Setting& s, std::string_view value) {
     return DidYouMean(value, words);
   }
   const std::string folded = Folded(value);
-  if (s.Type == Kind::Background)
-    for (uint8_t i = config::MaxColour(Kind::Background) + 1; i < config::ColourNames.size(); ++i)
-      if (Folded(config::ColourNames[i]) == folded)
-        return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
   const auto names = NamesOf(s.Type);
+  if (s.Type == Kind::Background)
+    for (std::string_view colour : NamesOf(Kind::Foreground).subspan(names.size()))
+      if (Folded(colour) == folded) return " (" + std::string(colour) + " is a foreground colour only)";
   words.assign(names.begin(), names.end());
   // "grey" is no slip of the keyboard from any one name.
   if (folded.find("gray") != std::string::npos || folded.find("grey") != std::string::npos) {
