@@ -246,6 +246,11 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
                 std::to_string(MostKeyParts) + " parts";
       return p;
     }
+    if (const HeaderFault h = FaultOfHeaders(ascii); h.Line != 0) {
+      p.Error = source + ":" + std::to_string(h.Line) + ":" + std::to_string(h.Column) +
+                ": not a TOML settings file: " + h.Why;
+      return p;
+    }
     try {
       doc = toml::parse(std::string_view(ascii), std::string_view(source));
     } catch (const toml::parse_error& e) {

@@ -131,15 +131,38 @@ std::string TomlWhy(std::string_view d, std::string_view line, size_t column) {
 
 }  // namespace
 
+HeaderFault FaultOfHeaders(std::string_view ascii) {
+  // What jq -s writes: the objects in a list, which no TOML begins with.
+  const size_t first = ascii.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && ascii[first] == '[') {
+    const size_t next = ascii.find_first_not_of(" \t\r\n", first + 1);
+    if (next != std::string_view::npos && (ascii[next] == '{' || ascii[next] == ']'))
+      return {LineAt(ascii, next), next - (next == 0 ? 0 : ascii.rfind('\n', next - 1) + 1) + 1,
+              "a JSON list, not one object (as jq -s writes): give the object itself, as jq '.[0]' does"};
+  }
+  for (size_t line = 1, from = 0; from < ascii.size(); ++line) {
+    const size_t end = std::min(ascii.find('\n', from), ascii.size());
+    const std::string_view text = ascii.substr(from, end - from);
+    size_t at = text.find_first_not_of(" \t");
+    if (at != std::string_view::npos && text[at] == '[') {
+      at += at + 1 < text.size() && text[at + 1] == '[' ? size_t{2} : size_t{1};
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+      const char c = at < text.size() ? text[at] : '\n';
+      const bool starts =
+          std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '"' || c == '\'';
+      if (c == '\n' || c == '\r') return {line, at + 1, "a [table] line not closed by ]"};
+      if (!starts)
+        return {line, at + 1,
+                c == '?' ? "a letter beyond ASCII in a [table] name, which no setting has"
+                         : "a [table] line without a name where its name goes"};
+    }
+    from = end + 1;
+  }
+  return {};
+}
+
 std::string TomlFault(std::string_view description, std::string_view text, std::string_view ascii, size_t line,
                       size_t column) {
-  // What jq -s writes: the objects in a list, which no TOML begins with.
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos && text[first] == '[') {
-    const size_t next = text.find_first_not_of(" \t\r\n", first + 1);
-    if (next != std::string_view::npos && (text[next] == '{' || text[next] == ']'))
-      return "a JSON list, not one object (as jq -s writes): give the object itself, as jq '.[0]' does";
-  }
   const std::string_view given = LineText(text, line);
   if (given.find("\xEF\xBB\xBF") != std::string_view::npos)
     return "a byte order mark (U+FEFF) inside the text; only one at its very start is taken";

@@ -111,13 +111,14 @@ TEST_F(ProcessEnd, AReaderGoneKillsAReadingCommandBySigpipeAndNoOther) {
       {"show --json", {"show", "--json"}, true},
       {"check", {"check"}, true},
       {"check --json", {"check", "--json"}, true},
-      {"factory", {"factory"}, false},
+      {"factory --json", {"factory", "--json"}, false},
   };
   for (const ReaderGoneCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::vector<std::string> args = c.Command;
-    // More than a pipe holds, whenever the reader goes.
-    for (int round = 0; round < (c.Signalled ? 20 : 1); ++round) args.insert(args.end(), files.begin(), files.end());
+    // More than a pipe holds, whenever the reader goes (a line a file, with
+    // --json also for one already restored).
+    for (int round = 0; round < 20; ++round) args.insert(args.end(), files.begin(), files.end());
     const Child child = Start(args, dir.File("err"));
     ASSERT_GT(child.Pid, 0);
     char some[10];

@@ -265,6 +265,13 @@ const FileCase kFaults[] = {
     {"jq_slurped", "[{\"settings\":{\"grouped-hex\":true}}]\n",
      "s.toml:1:2: not a TOML settings file: a JSON list, not one object (as jq -s writes)"},
     {"jq_slurped_pretty", "[\n  {\n    \"grouped-hex\": true\n  }\n]\n", "a JSON list, not one object"},
+    {"jq_slurped_nothing", "[]\n", "s.toml:1:2: not a TOML settings file: a JSON list"},
+    // Where the parser's own assertions would stop a build that keeps them.
+    {"table_of_no_name", "text.foreground = 1\n[{}]\n",
+     "s.toml:2:2: not a TOML settings file: a [table] line without a name"},
+    {"array_table_of_no_name", "[[,]]\n", "s.toml:1:3: not a TOML settings file: a [table] line without a name"},
+    {"table_of_a_letter_beyond_ascii", "[\xC3\xAB]\nforeground = 1\n",
+     "s.toml:1:2: not a TOML settings file: a letter beyond ASCII in a [table] name"},
     {"bom_on_line_two", "text.foreground = 1\n\xEF\xBB\xBFgrouped-hex = true\n",
      "s.toml:2:1: not a TOML settings file: a byte order mark (U+FEFF) inside the text"},
     {"letter_in_a_key", "t\xC3\xABxt.foreground = \"red\"\n",
