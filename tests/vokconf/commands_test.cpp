@@ -617,7 +617,7 @@ TEST_F(VokconfTest, DoubleDashesAfterAFileEndOnlyTheOptions) {
   EXPECT_NE(r.Out.find("alpha-filter"), std::string::npos) << "both words are settings: " << r.Out;
 }
 
-// Reset puts back the 32 settings and no other byte; factory, the menu's
+// Reset puts back every setting and no other byte; factory, the menu's
 // restore, puts back the rest of the record too.
 TEST_F(VokconfTest, ResetAllIsTheFactorySettingsAndKeepsTheOtherBytes) {
   config::ConfigRecord r = RandomRecord(3);
