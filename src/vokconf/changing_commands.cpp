@@ -123,7 +123,7 @@ int RunSet(Options& o, Context& c) {
 void DeclareReset(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
   ListOptions(sub, o);
-  sub.add_flag("--all", o.All, "All 32 settings; every word is then a file");
+  sub.add_flag("--all", o.All, "All " + std::to_string(config::SettingCount) + " settings; every word is then a file");
   sub.add_option("FILE KEY", o.Words, "Editor file, then setting names")->required();
 }
 
@@ -203,8 +203,9 @@ extern const Command ResetCommand{
     Role::Changes, false};
 extern const Command ApplyCommand{"apply", "Apply a settings file to each FILE", DeclareApply, RunApply, Role::Changes,
                                   true};
-extern const Command CopyCommand{
-    "copy", "Copy the 32 settings of FROM onto each TO", DeclareCopy, RunCopy, Role::Changes, false};
+// The count from the table, before the command that shows it.
+const std::string CopySummary = "Copy the " + std::to_string(config::SettingCount) + " settings of FROM onto each TO";
+extern const Command CopyCommand{"copy", CopySummary.c_str(), DeclareCopy, RunCopy, Role::Changes, false};
 extern const Command FactoryCommand{"factory",      "Put the factory settings back, as the menu's restore does",
                                     DeclareFactory, RunFactory,
                                     Role::Changes,  false};

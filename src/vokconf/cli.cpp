@@ -195,10 +195,21 @@ void DeclareProgram(CLI::App& app, Options& o) {
       "signal N. See vokconf(1).");
   // No flag takes a value: "--dry-run=no" would make a dry run write.
   app.option_defaults()->disable_flag_override();
-  for (const Command& c : Commands()) c.Declare(*app.add_subcommand(c.Name, c.Summary), o);
+  // The help in the program's words: CLI11 would call each positional
+  // "TEXT REQUIRED", which the usage line says better.
+  auto words = std::make_shared<CLI::Formatter>();
+  words->label("SUBCOMMAND", "COMMAND");
+  for (const Command& c : Commands()) {
+    CLI::App& sub = *app.add_subcommand(c.Name, c.Summary);
+    c.Declare(sub, o);
+    sub.formatter(words);
+    sub.group("Commands");
+    for (CLI::Option* opt : sub.get_options())
+      if (!opt->nonpositional()) opt->option_text(opt->get_items_expected_max() > 1 ? "..." : " ");
+  }
   // The command list's names are short: a narrow first column keeps its lines
   // within 80 columns. The commands keep the wide one their options need.
-  auto commandList = std::make_shared<CLI::Formatter>();
+  auto commandList = std::make_shared<CLI::Formatter>(*words);
   commandList->column_width(12);
   app.formatter(commandList);
 }

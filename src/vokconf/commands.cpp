@@ -12,6 +12,7 @@
 #include "command_table.h"
 #include "command_words.h"
 #include "file_lists.h"
+#include "settings_forms.h"
 #include "suggest.h"
 #include "text/text.h"
 
@@ -33,11 +34,8 @@ bool KeysNamed(const std::vector<std::string>& words, std::vector<const config::
   for (const std::string& w : words) {
     const config::Setting* s = config::FindSetting(w);
     if (s == nullptr) {
-      std::vector<std::string_view> names(config::Settings.size());
-      std::transform(config::Settings.begin(), config::Settings.end(), names.begin(),
-                     [](const config::Setting& k) { return k.Name; });
-      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) + "'" + DidYouMean(w, names) +
-                    "; 'vokconf keys' lists them\n";
+      io.Err << "vokconf: unknown setting '" + text::PrintableName(w, io.Utf8) + "'" +
+                    text::PrintableName(NearKeys(w), io.Utf8) + "; 'vokconf keys' lists them\n";
       return false;
     }
     keys.push_back(s);

@@ -1,7 +1,7 @@
 #include "each_file.h"
 
 #include "json.h"
-#include "kit/signals.h"
+#include "save_signals.h"
 #include "settings_text.h"
 #include "text/text.h"
 
@@ -75,24 +75,6 @@ void ChangeLine(Report& report, const std::string& path, const config::ConfigRec
     report.Lines({report.Shown(path) + ": " + ChangeText(before, after) + '\n'});
 }
 
-// Every signal held from the save's window to the end of the scope.
-class SignalsHeld {
- public:
-  SignalsHeld() = default;
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-  ~SignalsHeld() {
-    if (held_) kit::HoldSignals(false);
-  }
-  void Hold() {
-    if (!held_) kit::HoldSignals(true);
-    held_ = true;
-  }
-
- private:
-  bool held_ = false;
-};
-
 }  // namespace
 
 bool Load(const std::string& path, store::LoadedFile& file, Report& report, Use use, const char* nameKey) {
@@ -114,22 +96,26 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& rep
     const bool differs = file.Differs(after);
     // A signal that ends the program waits while the file is written (a
     // kill between the write and the date put back would leave it with
-    // today's date), and then until its line is out, so that no file is
-    // changed without a line saying so. A dry run writes nothing and sets
-    // no date, not even the same one.
-    SignalsHeld held;
+    // today's date), and then for its line, so that no file is changed
+    // without a word saying so. A dry run writes nothing and sets no date,
+    // not even the same one.
     if (differs) {
-      const store::Error e = dryRun ? store::ForeseeSave(file) : store::Save(file, after, [&held](bool hold) {
-        if (hold) held.Hold();
+      const store::Error e = dryRun ? store::ForeseeSave(file) : store::Save(file, after, [](bool opens) {
+        if (opens) save_signals::SaveBegins();
       });
       if (e) {
+        if (!dryRun) save_signals::SaveFailed("vokconf: " + report.Shown(store::Describe(e, path)) + '\n');
         report.FileFailed(path, store::ExitWriteFailure, e);
         continue;
       }
     }
     file.Close();
     changed = changed || differs;
+    const bool saved = differs && !dryRun;
+    if (saved)
+      save_signals::LineBegins("vokconf: " + report.Shown(path) + ": changed, but its line could not be written\n");
     ChangeLine(report, path, before, after, differs, dryRun);
+    if (saved) save_signals::LineDone(report.OutputGood());
   }
 }
 
@@ -149,12 +135,6 @@ void CompareFiles(const std::vector<std::string>& paths, Report& report, bool& d
   }
 }
 
-std::string CommentName(const std::string& path, bool utf8) {
-  std::string name = text::PrintableName(path, utf8);
-  if (!utf8)
-    for (char& c : name)
-      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  return name;
-}
+std::string CommentName(const std::string& path) { return text::PrintableName(path, true); }
 
 }  // namespace vokconf

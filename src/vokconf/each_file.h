@@ -32,8 +32,9 @@ void ChangeFiles(const std::vector<std::string>& paths, bool dryRun, Report& rep
 void CompareFiles(const std::vector<std::string>& paths, Report& report, bool& differ,
                   const std::function<void(config::ConfigRecord&)>& change);
 
-// The name in the TOML's comment: any TOML parser wants UTF-8, so in another
-// character set only its ASCII is kept.
-std::string CommentName(const std::string& path, bool utf8);
+// The name in the TOML's comment, the same bytes in every locale (a text
+// kept under version control): a UTF-8 name as it is, as any TOML parser
+// wants; a control character or a byte of no UTF-8 character as '?'.
+std::string CommentName(const std::string& path);
 
 }  // namespace vokconf

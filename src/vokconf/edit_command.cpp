@@ -28,7 +28,7 @@ void EditFile(const std::string& path, Streams io, Report& report, bool& changed
   store::LoadedFile file;
   if (!Load(path, file, report, Use::Change)) return;
   const config::ConfigRecord shown = file.Record();
-  const std::string before = TomlText(shown, CommentName(path, io.Utf8));
+  const std::string before = TomlText(shown, CommentName(path));
   file.Close();
   const std::string source = report.Shown(path) + " (edited)";
   Assignments wanted;

@@ -10,15 +10,14 @@
 namespace vokconf {
 namespace {
 
-void Show(const std::vector<std::string>& paths, Streams io, Report& report) {
+void Show(const std::vector<std::string>& paths, Report& report) {
   for (const std::string& path : paths) {
     if (report.Stopped()) return;
     store::LoadedFile file;
     if (!Load(path, file, report, Use::Read)) continue;
     const config::ConfigRecord r = file.Record();
     file.Close();
-    report.Lines(
-        {report.Json() ? JsonLine(r, JsonNameMembers("file", path)) : TomlText(r, CommentName(path, io.Utf8))});
+    report.Lines({report.Json() ? JsonLine(r, JsonNameMembers("file", path)) : TomlText(r, CommentName(path))});
   }
 }
 
@@ -113,7 +112,7 @@ int RunShow(Options& o, Context& c) {
   if (o.Files.empty() && !o.Listed) o.Files.push_back(DefaultFile);
   if (!o.Json && o.Files.size() > 1)
     return UsageFault(c.Io, "show prints one file as TOML; --json prints several", "show ");
-  Show(o.Files, c.Io, c.Out);
+  Show(o.Files, c.Out);
   return 0;
 }
 

@@ -48,6 +48,8 @@ void Report::Put(const std::string& text) {
   if (!io_.Out && onlyReads_ && io_.ReaderGone != nullptr && io_.ReaderGone()) gone_ = true;
 }
 
+bool Report::OutputGood() const { return !io_.Out.fail(); }
+
 int Written(Streams io, int code) {
   io.Out.flush();
   if (io.Out) return code;

@@ -33,6 +33,8 @@ class Report {
   // would print can reach anyone.
   bool Stopped() const { return gone_; }
   int Code() const { return code_; }
+  // Whether every line so far could be written.
+  bool OutputGood() const;
 
  private:
   void Put(const std::string& text);

@@ -10,20 +10,13 @@
 #include "settings_forms.h"
 #include "suggest.h"
 #include "text/text.h"
+#include "toml_faults.h"
 
 namespace vokconf {
 namespace {
 
 using config::Kind;
 using config::Setting;
-
-// A word, key or value in a message: a long one is cut, so that a message
-// of a megabyte's value is still a line to read.
-constexpr size_t MostShown = 64;
-std::string Cut(std::string_view text) {
-  if (text.size() <= MostShown) return std::string(text);
-  return text::CutName(text, MostShown, true) + "...";
-}
 
 std::optional<uint8_t> FromText(const Setting& s, std::string_view text) {
   return s.Type == Kind::Flag ? ParseSwitch(text) : ParseColour(text, s.Type);
@@ -33,7 +26,7 @@ std::optional<uint8_t> FromNode(const Setting& s, const toml::node& n) {
   if (const auto* str = n.as_string()) return FromText(s, str->get());
   if (const auto* i = n.as_integer()) {
     const int64_t v = i->get();
-    const int64_t max = s.Type == Kind::Flag ? 1 : 255;
+    const int64_t max = HighestNumber(s.Type);
     if (v < 0 || v > max) return std::nullopt;
     return static_cast<uint8_t>(v);
   }
@@ -84,12 +77,60 @@ void Leaves(const toml::table& t, const std::string& prefix,
   }
 }
 
+// "a, b or c"
+std::string Listed(const std::vector<std::string_view>& words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " or " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
 std::vector<std::string_view> SettingNames() {
   std::vector<std::string_view> out(config::Settings.size());
   std::transform(config::Settings.begin(), config::Settings.end(), out.begin(),
                  [](const Setting& s) { return s.Name; });
   return out;
 }
+
+}  // namespace
+
+std::string NearKeys(std::string_view key) {
+  std::vector<std::string_view> under;
+  for (const Setting& s : config::Settings)
+    if (s.Name.size() > key.size() && s.Name.substr(0, key.size()) == key && s.Name[key.size()] == '.')
+      under.push_back(s.Name);
+  if (!under.empty()) return " (" + std::string(key) + " is a colour's table: " + Listed(under) + ")";
+  if (const size_t dot = key.find('.'); dot != std::string_view::npos)
+    if (const Setting* whole = config::FindSetting(key.substr(0, dot)))
+      return " (" + std::string(whole->Name) + " is a setting of its own, with no keys under it)";
+  return DidYouMean(key, SettingNames());
+}
+
+std::string ValueHint(const Setting& s, std::string_view value) {
+  std::vector<std::string_view> words;
+  if (s.Type == Kind::Flag) {
+    words = {"true", "false", "on", "off", "yes", "no"};
+    return DidYouMean(value, words);
+  }
+  const std::string folded = Folded(value);
+  const auto names = NamesOf(s.Type);
+  if (s.Type == Kind::Background)
+    for (std::string_view colour : NamesOf(Kind::Foreground).subspan(names.size()))
+      if (Folded(colour) == folded) return " (" + std::string(colour) + " is a foreground colour only)";
+  words.assign(names.begin(), names.end());
+  // "grey" is no slip of the keyboard from any one name.
+  if (folded.find("gray") != std::string::npos || folded.find("grey") != std::string::npos) {
+    std::vector<std::string_view> greys;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(greys),
+                 [](std::string_view w) { return w.find("Gray") != std::string_view::npos; });
+    return " (did you mean " + Listed(greys) + "?)";
+  }
+  return DidYouMean(value, words);
+}
+
+namespace {
 
 // Why a key is unknown, with the likely one: quoted parts, a key in the
 // wrong table, a slip of the keyboard.
@@ -113,28 +154,11 @@ std::string KeyHint(std::string_view key) {
       return ": " + std::string(key) + " belongs in a colour's table, as in [" + std::string(tables[0]) + "] or " +
              std::string(tables[0]) + "." + std::string(key);
   }
-  return DidYouMean(key, SettingNames());
-}
-
-std::string ValueHint(const Setting& s, std::string_view value) {
-  std::vector<std::string_view> words;
-  if (s.Type == Kind::Flag) {
-    words = {"true", "false", "on", "off", "yes", "no"};
-  } else {
-    if (s.Type == Kind::Background) {
-      const std::string folded = Folded(value);
-      for (uint8_t i = 8; i < 16; ++i)
-        if (Folded(config::ColourNames[i]) == folded)
-          return " (" + std::string(config::ColourNames[i]) + " is a foreground colour only)";
-    }
-    for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) words.push_back(config::ColourNames[i]);
-  }
-  return DidYouMean(value, words);
+  return NearKeys(key);
 }
 
 std::string BadValue(const Setting& s, const std::string& shown, std::string_view raw) {
-  return "bad value " + shown + " for " + std::string(s.Name) + ": " + std::string(WhatItTakes(s.Type)) +
-         ValueHint(s, raw);
+  return "bad value " + shown + " for " + std::string(s.Name) + ": " + WhatItTakes(s.Type) + ValueHint(s, raw);
 }
 
 }  // namespace
@@ -172,71 +196,6 @@ Parsed ParseAssignmentWord(std::string_view word) {
 }
 
 namespace {
-
-size_t LineAt(std::string_view text, size_t at) {
-  return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
-}
-
-std::string_view LineText(std::string_view text, size_t line) {
-  size_t from = 0;
-  for (size_t l = 1; l < line && from != std::string_view::npos; ++l) {
-    from = text.find('\n', from);
-    if (from != std::string_view::npos) ++from;
-  }
-  if (from == std::string_view::npos) return {};
-  return text.substr(from, text.find('\n', from) - from);
-}
-
-// `key = word` with a bare word where TOML wants a value: what to write.
-std::string BareWordHint(std::string_view line) {
-  const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return "";
-  std::string_view v = line.substr(eq + 1);
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-  size_t n = 0;
-  while (n < v.size() && (std::isalnum(static_cast<unsigned char>(v[n])) != 0 || v[n] == '-' || v[n] == '_' ||
-                          (v[n] == ' ' && n + 1 < v.size() && std::isalpha(static_cast<unsigned char>(v[n + 1])))))
-    ++n;
-  const std::string_view word = v.substr(0, n);
-  if (word.empty() || std::isalpha(static_cast<unsigned char>(word[0])) == 0) return "";
-  if (const auto truth = ParseSwitch(word))
-    return "a bare " + std::string(word) + "; write \"" + std::string(word) + "\" or " +
-           (*truth != 0 ? "true" : "false");
-  return "a bare word; write it in double quotes, \"" + Cut(word) + "\"";
-}
-
-// The parser's reason in the program's words, for the slips a person makes;
-// any other as the parser gives it, without its "error while parsing ...".
-std::string TomlWhy(std::string_view d, std::string_view line, size_t column) {
-  const auto has = [d](std::string_view part) { return d.find(part) != std::string_view::npos; };
-  const auto quoted = [d]() -> std::string {
-    const size_t a = d.find('\''), b = d.rfind('\'');
-    return a != std::string_view::npos && b > a ? std::string(d.substr(a, b - a + 1)) : "a key";
-  };
-  if (has("cannot redefine existing table")) {
-    // A second [text], or one after text.KEY lines: the table, not a value.
-    if (line.find_first_not_of(" \t") != std::string_view::npos && line[line.find_first_not_of(" \t")] == '[')
-      return quoted() + " is given twice: its keys go under one [table] line, or all as dotted keys";
-    return quoted() + " is a table and cannot also take a value";
-  }
-  if (has("cannot redefine existing")) return quoted() + " is given twice";
-  if (has("string") && has("control characters")) {
-    // The parser says the same of the line's end and of a byte in the string.
-    if (column == 0 || column > line.size()) return "a string not closed on its line";
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[column - 1])));
-    return std::string("a control character (byte ") + byte + ") in a string, which TOML refuses";
-  }
-  if (has("could not determine value type")) return "no value TOML knows (a word goes in double quotes)";
-  if (has("table header")) return "a [table] line not closed by ]";
-  if (has("expected '='")) return "a key without = and a value";
-  if (has("expected a comment or whitespace")) return "more on the line after its value";
-  if (has("expected keys, tables")) return "a line that is neither a key = value nor a [table]";
-  std::string why(d);
-  if (why.rfind("Error while parsing ", 0) == 0 && why.find(": ") != std::string::npos)
-    why.erase(0, why.find(": ") + 2);
-  return why;
-}
 
 // The values of the text by their dotted names, from TOML or from JSON.
 struct Leaf {
@@ -287,13 +246,16 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
                 std::to_string(MostKeyParts) + " parts";
       return p;
     }
+    if (const HeaderFault h = FaultOfHeaders(ascii); h.Line != 0) {
+      p.Error = source + ":" + std::to_string(h.Line) + ":" + std::to_string(h.Column) +
+                ": not a TOML settings file: " + h.Why;
+      return p;
+    }
     try {
       doc = toml::parse(std::string_view(ascii), std::string_view(source));
     } catch (const toml::parse_error& e) {
       const auto& at = e.source().begin;
-      // The parser's words, but for the commonest slip.
-      std::string why = BareWordHint(LineText(ascii, at.line));
-      if (why.empty()) why = TomlWhy(e.description(), LineText(ascii, at.line), at.column);
+      const std::string why = TomlFault(e.description(), text, ascii, at.line, at.column);
       p.Error = source + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
                 ": not a TOML settings file: " + why;
       return p;

@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "settings_forms.h"
+#include "text/text.h"
 
 namespace vokconf {
 namespace {
@@ -137,6 +138,20 @@ std::string Folded(std::string_view text) {
   return out;
 }
 
+std::span<const std::string_view> NamesOf(Kind k) {
+  if (k == Kind::Flag) return {};
+  return std::span<const std::string_view>(config::ColourNames).first(size_t{config::MaxColour(k)} + 1);
+}
+
+unsigned HighestNumber(Kind k) { return k == Kind::Flag ? 1 : 255; }
+
+std::string NumberRange(Kind k) { return "0 to " + std::to_string(HighestNumber(k)); }
+
+std::string Cut(std::string_view text) {
+  if (text.size() <= MostShown) return std::string(text);
+  return text::CutName(text, MostShown, true) + "...";
+}
+
 std::string Formatted(const toml::node& n) {
   std::ostringstream os;
   os << toml::toml_formatter{n, toml::format_flags::none};
@@ -147,13 +162,15 @@ std::optional<uint8_t> ParseColour(std::string_view text, Kind kind) {
   // Any byte by number: show prints one beyond the list so, and apply takes
   // back what show prints.
   if (auto n = SmallNumber(text)) {
-    if (*n <= 255) return static_cast<uint8_t>(*n);
+    if (*n <= HighestNumber(kind)) return static_cast<uint8_t>(*n);
     return std::nullopt;
   }
-  const uint8_t max = config::MaxColour(kind);
-  const std::string folded = Folded(text);
-  for (uint8_t i = 0; i <= max; ++i)
-    if (Folded(config::ColourNames[i]) == folded) return i;
+  std::string folded = Folded(text);
+  // Either spelling of the grey ones.
+  if (const size_t grey = folded.find("grey"); grey != std::string::npos) folded[grey + 2] = 'a';
+  const auto names = NamesOf(kind);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (Folded(names[i]) == folded) return static_cast<uint8_t>(i);
   return std::nullopt;
 }
 
@@ -165,13 +182,13 @@ std::optional<uint8_t> ParseSwitch(std::string_view text) {
   return std::nullopt;
 }
 
-std::string_view WhatItTakes(Kind k) {
-  switch (k) {
-    case Kind::Foreground: return "a colour name, or a number 0 to 255";
-    case Kind::Background: return "a colour name from Black to Light Gray, or a number 0 to 255";
-    case Kind::Flag: break;
-  }
-  return "true/false, on/off, yes/no or 1/0";
+std::string WhatItTakes(Kind k) {
+  if (k == Kind::Flag) return "true/false, on/off, yes/no or 1/0";
+  const auto names = NamesOf(k);
+  const std::string which = names.size() == config::ColourNames.size()
+                                ? ""
+                                : " from " + std::string(names.front()) + " to " + std::string(names.back());
+  return "a colour name" + which + ", or a number " + NumberRange(k);
 }
 
 std::string ValueText(const Setting& s, uint8_t byte) {
@@ -270,13 +287,12 @@ std::string KeyLine(const Setting& s) {
   std::string out(s.Name);
   out += '\t';
   if (s.Type == Kind::Flag) return out + "true, false (or on/off, yes/no, 1/0)\n";
-  const uint8_t max = config::MaxColour(s.Type);
-  for (uint8_t i = 0; i <= max; ++i) {
-    out += config::ColourNames[i];
+  for (std::string_view name : NamesOf(s.Type)) {
+    out += name;
     out += ", ";
   }
   // A number beyond the names is a raw byte, as show prints it.
-  return out + "or 0 to 255\n";
+  return out + "or " + NumberRange(s.Type) + "\n";
 }
 
 std::string KeyJsonLine(const Setting& s) {
@@ -288,10 +304,10 @@ std::string KeyJsonLine(const Setting& s) {
     values.push_back(false);
     values.push_back(true);
   } else {
-    for (uint8_t i = 0; i <= config::MaxColour(s.Type); ++i) values.push_back(std::string(config::ColourNames[i]));
+    for (std::string_view name : NamesOf(s.Type)) values.push_back(std::string(name));
   }
   doc.insert_or_assign("values", std::move(values));
-  doc.insert_or_assign("numbers", toml::array{0, s.Type == Kind::Flag ? 1 : 255});
+  doc.insert_or_assign("numbers", toml::array{0, static_cast<int64_t>(HighestNumber(s.Type))});
   toml::table factory;
   PutValue(factory, "v", s, config::CompiledInRecord().At(s.At));
   doc.insert_or_assign("factory", *factory.get("v"));

@@ -36,7 +36,7 @@ std::string ValueText(const config::Setting& s, uint8_t byte);
 const std::string& JsonValueText(const config::Setting& s, uint8_t byte);
 
 // What a key takes, for messages and the list of keys.
-std::string_view WhatItTakes(config::Kind k);
+std::string WhatItTakes(config::Kind k);
 
 // Whether two bytes of this setting read the same (options by truth).
 bool SameValue(const config::Setting& s, uint8_t a, uint8_t b);

@@ -43,7 +43,8 @@ std::string DidYouMean(std::string_view typed, const std::vector<std::string_vie
       best = d;
       nearest.clear();
     }
-    if (d == best && std::find(nearest.begin(), nearest.end(), c) == nearest.end()) nearest.push_back(c);
+    if (d == best && d <= allowed && std::find(nearest.begin(), nearest.end(), c) == nearest.end())
+      nearest.push_back(c);
   }
   if (nearest.empty() || nearest.size() > 3) return "";
   std::string out = " (did you mean ";

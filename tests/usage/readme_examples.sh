@@ -9,6 +9,8 @@
 # subshell of it, so that an `exit` in an example ends only that example. A block fails when it writes anything to
 # standard error (a command not found, a file it cannot open, a usage
 # error) or ends with a status above 1 (1 is vokconf's "they differ").
+# Each is then run again, as a script's normal re-run with nothing left to
+# change: that must end 0, but for a block that compares (vokconf diff).
 set -uo pipefail
 readme=$(realpath "$1")
 build=$(realpath "$2")
@@ -50,6 +52,16 @@ for block in "$blocks"/*; do
   if [ "$rc" -gt 1 ] || [ -s "$scratch/err" ]; then
     fails=$((fails + 1))
     echo "FAIL: a README example, exit $rc:"
+    sed 's/^/    /' "$block"
+    sed 's/^/  stderr: /' "$scratch/err"
+    continue
+  fi
+  [ "$ran" -eq 1 ] && continue
+  rc=0
+  (. "$block") >"$scratch/out" 2>"$scratch/err" || rc=$?
+  if { [ "$rc" -ne 0 ] && ! grep -q 'vokconf diff' "$block"; } || [ -s "$scratch/err" ]; then
+    fails=$((fails + 1))
+    echo "FAIL: a README example run again, nothing left to change, exit $rc:"
     sed 's/^/    /' "$block"
     sed 's/^/  stderr: /' "$scratch/err"
   fi

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "command_table.h"
 #include "commands.h"
 #include "config/config_record.h"
 #include "json.h"
 #include "kit/scripted_keys.h"
+#include "save_signals.h"
 #include "scratch_dir.h"
 #include "screens/screens.h"
 #include "settings_text.h"
@@ -365,17 +367,28 @@ TEST_F(VokconfTest, EachLineOfAFileIsOneWrite) {
 
 // A TOML parser refuses the whole text for one byte that is not UTF-8.
 TEST_F(VokconfTest, TheTomlIsUtf8WhateverTheLocale) {
-  const std::string latin = Editor(
-                        "Gr\xE9"
-                        "ce.EXE"),
-                    utf8 = Editor(
-                        "Gr\xC3\xA9"
-                        "ce.EXE");
-  const std::string comment = "# VOK settings of " + dir.File("Gr?ce.EXE") + "\n";
-  EXPECT_EQ(Run({"show", latin}, "", false).Out.rfind(comment, 0), 0u);
-  EXPECT_EQ(Run({"show", latin}, "", true).Out.rfind(comment, 0), 0u);
-  EXPECT_EQ(Run({"show", utf8}, "", false).Out.rfind("# VOK settings of " + dir.File("Gr??ce.EXE"), 0), 0u);
-  EXPECT_EQ(Run({"show", utf8}, "", true).Out.rfind("# VOK settings of " + utf8 + "\n", 0), 0u);
+  // The name, and its comment in either locale.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"Gr\xC3\xA9"
+       "ce.EXE",
+       "Gr\xC3\xA9"
+       "ce.EXE"},
+      {"Gr\xE9"
+       "ce.EXE",
+       "Gr?ce.EXE"},
+      {"a\x1B[31mb.EXE", "a?[31mb.EXE"},
+      {"c\xC2\x85"
+       "d.EXE",
+       "c?d.EXE"},  // a C1 control
+  };
+  for (const auto& [name, shown] : names) {
+    const std::string path = Editor(name);
+    const std::string comment = "# VOK settings of " + dir.File(shown) + "\n";
+    for (const bool utf8 : {true, false}) {
+      const std::string out = Run({"show", path}, "", utf8).Out;
+      EXPECT_EQ(out.substr(0, out.find('\n') + 1), comment) << shown << (utf8 ? " in UTF-8" : " in C");
+    }
+  }
 }
 
 // CLI11 alone would read "[A.EXE]" as the list of one file A.EXE.
@@ -448,6 +461,36 @@ TEST_F(VokconfTest, EveryHelpFitsEightyColumns) {
     size_t start = 0;
     for (size_t end; (end = r.Out.find('\n', start)) != std::string::npos; start = end + 1)
       EXPECT_LE(end - start, 80u) << command << ": " << r.Out.substr(start, end - start);
+  }
+}
+
+// No word of CLI11's own in a help, and a key the user half knows is
+// pointed to on the command line as in a settings file.
+TEST_F(VokconfTest, TheHelpAndTheKeyHintsAreInTheProgramsWords) {
+  for (const vokconf::Command& c : vokconf::Commands()) {
+    const auto r = Run({c.Name, "--help"});
+    for (const char* library : {"TEXT", "REQUIRED", "SUBCOMMAND"})
+      EXPECT_EQ(r.Out.find(library), std::string::npos) << c.Name << ":\n" << r.Out;
+  }
+  EXPECT_EQ(Run({"--help"}).Out.find("SUBCOMMAND"), std::string::npos);
+  // The counts follow the table.
+  const std::string count = std::to_string(config::SettingCount);
+  EXPECT_NE(Run({"--help"}).Out.find("Copy the " + count + " settings of FROM"), std::string::npos);
+  EXPECT_NE(Run({"copy", "--help"}).Out.find("Copy the " + count + " settings of FROM"), std::string::npos);
+  EXPECT_NE(Run({"reset", "--help"}).Out.find("All " + count + " settings;"), std::string::npos);
+  const std::string a = Editor("A.EXE");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> hints = {
+      {{"get", a, "text"}, "(text is a colour's table: text.foreground or text.background)"},
+      {{"get", a, "overall-background.foreground"}, "(overall-background is a setting of its own"},
+      {{"reset", a, "txet.foreground"}, "(did you mean text.foreground?)"},
+      {{"set", a, "text=red"}, "(text is a colour's table"},
+      {{"set", a, "text.foreground=grey"}, "(did you mean Light Gray or Dark Gray?)"},
+      {{"set", a, "text.foreground=purple"}, "a colour name, or a number 0 to 255\n"},
+  };
+  for (const auto& [args, hint] : hints) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.Code, 64) << args[2];
+    EXPECT_NE(r.Err.find(hint), std::string::npos) << r.Err;
   }
 }
 
@@ -651,7 +694,7 @@ TEST_F(VokconfTest, DoubleDashesAfterAFileEndOnlyTheOptions) {
   EXPECT_NE(r.Out.find("alpha-filter"), std::string::npos) << "both words are settings: " << r.Out;
 }
 
-// Reset puts back the 32 settings and no other byte; factory, the menu's
+// Reset puts back every setting and no other byte; factory, the menu's
 // restore, puts back the rest of the record too.
 TEST_F(VokconfTest, ResetAllIsTheFactorySettingsAndKeepsTheOtherBytes) {
   config::ConfigRecord r = RandomRecord(3);
@@ -733,7 +776,7 @@ TEST_F(VokconfTest, KeysListsEachSettingWithValuesSetTakes) {
   }
   EXPECT_EQ(n, config::SettingCount);
   const Result json = Run({"keys", "--json"});
-  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), 32);
+  EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), static_cast<ptrdiff_t>(config::SettingCount));
   EXPECT_EQ(json.Out.rfind("{\"factory\":\"Black\",\"key\":\"overall-background\",\"kind\":\"background\"", 0), 0u)
       << json.Out;
 }
@@ -1001,7 +1044,8 @@ class Flushes : public std::streambuf {
   struct Flush {
     std::string Text;
     int Changed;  // files changed by then
-    bool Held;    // whether a kill would wait
+    bool Held;    // whether a kill would be held off
+    bool Waits;   // whether a kill would wait for the line
   };
   std::vector<Flush> Seen;
 
@@ -1015,7 +1059,8 @@ class Flushes : public std::streambuf {
     return c;
   }
   int sync() override {
-    if (!pending_.empty()) Seen.push_back({std::exchange(pending_, {}), changed_(), TermHeld()});
+    if (!pending_.empty())
+      Seen.push_back({std::exchange(pending_, {}), changed_(), TermHeld(), vokconf::save_signals::LineUnderWay()});
     return 0;
   }
 
@@ -1043,9 +1088,11 @@ TEST_F(VokconfTest, EachChangedFileHasItsLineOutBeforeTheNextIsTouched) {
   for (size_t i = 0; i < files.size(); ++i) {
     EXPECT_EQ(out.Seen[i].Text.rfind(files[i] + ": ", 0), 0u) << out.Seen[i].Text;
     EXPECT_EQ(out.Seen[i].Changed, static_cast<int>(i) + 1) << "the line of file " << i;
-    EXPECT_TRUE(out.Seen[i].Held) << "a kill after the save waits for the line";
+    EXPECT_TRUE(out.Seen[i].Waits) << "a kill after the save waits for the line";
+    EXPECT_FALSE(out.Seen[i].Held) << "but a reader that stops reading holds no signal off";
   }
   EXPECT_FALSE(TermHeld());
+  EXPECT_FALSE(vokconf::save_signals::LineUnderWay());
 }
 
 // A pipe keeps a write of up to PIPE_BUF bytes whole: a file's lines go in

@@ -250,6 +250,77 @@ TEST_P(SettingsFile, ReadOrRefused) {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, ::testing::ValuesIn(kFiles),
                          [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.Name); });
 
+// The parser's faults in the program's words, and the hints for the slips
+// that the parser's own words would send the wrong way.
+const FileCase kFaults[] = {
+    {"nested_deep",
+     "text.foreground = [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\n",
+     "values nested too deep"},
+    {"ends_in_a_string", "text.foreground = \"", "the text ends inside a value"},
+    {"ends_in_a_list", "text.foreground = [1,", "the text ends inside a value"},
+    {"long_number", "text.foreground = 1111111111111111111111111111111111111111111111111111111111111111111111\n",
+     "a number TOML does not read; a setting takes a whole number 0 to 255"},
+    {"beyond_64_bits", "text.foreground = 99999999999999999999\n", "a number TOML does not read"},
+    {"leading_zero", "text.foreground = 07\n", "a number TOML does not read"},
+    {"underscores", "text.foreground = 1__2\n", "a number TOML does not read"},
+    {"a_date", "text.foreground = 2024-13-01\n", "a date or time TOML does not read"},
+    {"unknown_escape", "text.foreground = \"\\q\"\n", "an escape TOML does not know in a string"},
+    {"surrogate_escape", "text.foreground = \"\\uD800\"\n", "an escape \\u or \\U that is no character"},
+    {"after_a_date", "text.foreground = 1979-05-27T07:32:00Zx\n", "more on the line after its value"},
+    {"no_key_part", "text.= 1\n", "no key before ="},
+    {"inline_table_open", "text = {foreground = 1\n", "a { } table not closed on its line"},
+    {"jq_slurped", "[{\"settings\":{\"grouped-hex\":true}}]\n",
+     "s.toml:1:2: not a TOML settings file: a JSON list, not one object (as jq -s writes)"},
+    {"jq_slurped_pretty", "[\n  {\n    \"grouped-hex\": true\n  }\n]\n", "a JSON list, not one object"},
+    {"jq_slurped_nothing", "[]\n", "s.toml:1:2: not a TOML settings file: a JSON list"},
+    // Where the parser's own assertions would stop a build that keeps them.
+    {"table_of_no_name", "text.foreground = 1\n[{}]\n",
+     "s.toml:2:2: not a TOML settings file: a [table] line without a name"},
+    {"array_table_of_no_name", "[[,]]\n", "s.toml:1:3: not a TOML settings file: a [table] line without a name"},
+    {"table_of_a_letter_beyond_ascii", "[\xC3\xAB]\nforeground = 1\n",
+     "s.toml:1:2: not a TOML settings file: a letter beyond ASCII in a [table] name"},
+    {"bom_on_line_two", "text.foreground = 1\n\xEF\xBB\xBFgrouped-hex = true\n",
+     "s.toml:2:1: not a TOML settings file: a byte order mark (U+FEFF) inside the text"},
+    {"letter_in_a_key", "t\xC3\xABxt.foreground = \"red\"\n",
+     "a letter beyond ASCII in the key 't\xC3\xABxt.foreground', which no setting has (did you mean text.foreground?)"},
+    {"bare_word_for_a_switch", "snow-checking = bogus\n",
+     "a bare word; snow-checking takes true/false, on/off, yes/no or 1/0"},
+    {"bare_word_not_a_colour", "[text]\nforeground = gren\n",
+     "s.toml:2:14: not a TOML settings file: a bare word; text.foreground takes a colour name, or a number 0 to 255; "
+     "a name goes in double quotes (did you mean Green?)"},
+    {"bare_switch_word_for_a_colour", "text.foreground = on\n", "a bare word; text.foreground takes a colour name"},
+    {"grey", "text.foreground = \"grey\"\n", "(did you mean Light Gray or Dark Gray?)"},
+    {"grey_for_a_background", "text.background = \"Grey\"\n", "(did you mean Light Gray?)"},
+    {"no_near_colour", "text.foreground = \"purple\"\n", "for text.foreground: a colour name, or a number 0 to 255\n"},
+    {"a_table_named_alone", "text = \"red\"\n",
+     "unknown setting 'text' (text is a colour's table: text.foreground or text.background)"},
+    {"a_part_of_a_setting_without_parts", "overall-background.foreground = \"Red\"\n",
+     "(overall-background is a setting of its own, with no keys under it)"},
+};
+
+class SettingsFault : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SettingsFault, SaidInTheProgramsWords) {
+  const FileCase& c = GetParam();
+  const auto parsed = ParseSettingsFile(c.Text, "s.toml");
+  EXPECT_NE((parsed.Error + "\n").find(c.Error), std::string::npos) << parsed.Error;
+  for (const char* library : {"TOML_", "encountered", "numeric value", "expected ", "saw ", "representable",
+                              "prohibited", "interpreted", "bare key starting", "Error while"})
+    EXPECT_EQ(parsed.Error.find(library), std::string::npos) << parsed.Error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFault, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FileCase>& p) { return std::string(p.param.Name); });
+
+TEST(SettingsText, GreyIsEitherSpelling) {
+  const auto parsed = ParseSettingsFile("text.foreground = \"light grey\"\ntext.background = \"Light Gray\"\n", "s");
+  ASSERT_EQ(parsed.Error, "");
+  ASSERT_EQ(parsed.Values.size(), 2u);
+  EXPECT_EQ(parsed.Values[0].Value, parsed.Values[1].Value);
+}
+
 // The parser would follow them all by recursion, and so would the reading
 // of its tables.
 TEST(SettingsText, AKeyOfManyPartsIsRefusedNotACrash) {

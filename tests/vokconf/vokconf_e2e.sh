@@ -69,7 +69,7 @@ expect "get from VOK.EXE" [ "$code" -eq 0 -a "$out" = $'Yellow\ntrue' ]
 run check
 expect "check reads VOK.EXE" [ "$code" -eq 0 -a "$out" = "VOK.EXE: record at byte 3846 of 4096, 250 from the end" ]
 run keys
-expect "keys: 32 lines" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | cut -f1 | tr '\n' ' ')" = "$(printf '%s\n' "$(cat settings.toml)" | sed -n 's/ = .*//p' | tr '\n' ' ')" ]
+expect "keys: a line per setting" [ "$code" -eq 0 -a "$(printf '%s\n' "$out" | cut -f1 | tr '\n' ' ')" = "$(printf '%s\n' "$(cat settings.toml)" | sed -n 's/ = .*//p' | tr '\n' ' ')" ]
 run show --factory
 expect "show --factory is the made file's" [ "$code" -eq 0 -a "$out" = "$(sed 1s/VOK.EXE/the\ factory/ settings.toml)" ]
 cp -p ORIGINAL.EXE M1.EXE
@@ -320,8 +320,9 @@ if command -v man >/dev/null; then
   done
 fi
 [ -n "$(command -v man)" ] || vok_skip "the man page" "man (man-db) is not installed"
-complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it
-  bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$1"
+complete_words() {  # complete_words LINE: what TAB offers at its end, as bash calls it, vokconf installed
+  PATH="$prefix/bin:$PATH" bash -c '. "$1"; COMP_LINE=$2; COMP_POINT=${#2}; _vokconf; printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$completion" "$1"
 }
 expect "completes commands" [ "$(complete_words "vokconf " | tr '\n' ' ')" = "show get keys set reset apply copy diff compare validate factory check edit --help --version " ]
 expect "completes a setting name" [ "$(complete_words "vokconf set VOK.EXE text.f")" = "text.foreground=" ]
@@ -358,6 +359,17 @@ vokconf keys --;--json|--help|
 vokconf compare --;--json|--files-from=|--files0-from=|--help|
 vokconf apply --files0;--files0-from=|
 vokconf show --files-from=ORIG;ORIGINAL.EXE|
+vokconf set text.f;text.foreground=|
+vokconf set ORIG;ORIGINAL.EXE|
+vokconf set text.background=li;Light-Gray|
 END
+# The keys and their values come from the program that is completed.
+mkdir stand-in
+printf '#!/bin/sh\nprintf "made-up.key\\tNorth, South, or 0 to 255\\n"\n' >stand-in/vokconf
+chmod +x stand-in/vokconf
+offered=$(complete_words "stand-in/vokconf set made" | tr '\n' '|')
+expect "keys from the program ($offered)" [ "$offered" = "made-up.key=|" ]
+offered=$(complete_words "stand-in/vokconf set A.EXE made-up.key=s" | tr '\n' '|')
+expect "values from the program ($offered)" [ "$offered" = "South|" ]
 echo "vokconf e2e: $passes passed, $fails failed"
 vok_end "$fails"

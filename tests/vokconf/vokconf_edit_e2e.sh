@@ -38,7 +38,9 @@ fresh() { cp -p ORIGINAL.EXE VOK.EXE; rm -f runs seen .code .interrupted; }
 # saved with the date kept.
 fresh
 e2e_start 100 20 xterm "$WORK" env EDITOR="$WORK/editor.sh" "$VOKCONF" edit
-e2e_check "bad line named" e2e_wait_for "VOK.EXE (edited):34: unknown setting 'ruler.colour'"
+# The line the editor adds: after the comment and a line for each setting.
+added=$(($("$VOKCONF" keys | wc -l) + 2))
+e2e_check "bad line named" e2e_wait_for "VOK.EXE (edited):$added: unknown setting 'ruler.colour'"
 e2e_check "asked to edit again" e2e_wait_for "Edit again? [y/n]"
 e2e_check "not saved while asking" cmp -s VOK.EXE ORIGINAL.EXE
 e2e_keys y Enter
