@@ -110,6 +110,8 @@ const DrawnCase DrawnCases[] = {
 };
 // clang-format on
 
+void PrintTo(const DrawnCase& c, std::ostream* os) { *os << c.name; }
+
 class Drawn : public testing::TestWithParam<DrawnCase> {};
 
 TEST_P(Drawn, InPlace) {
