@@ -163,15 +163,7 @@ class Session {
   // error.
   std::vector<std::vector<model::Cell>> Screens(std::string& error) {
     std::vector<std::vector<model::Cell>> screens;
-    struct winsize ws = {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    char slave[128] = {};
-    pid_ = forkpty(&master_, slave, nullptr, &ws);
-    if (pid_ < 0) return error = std::string("forkpty: ") + std::strerror(errno), screens;
-    if (pid_ == 0) Exec();
-    slaveName_ = slave;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (!Spawn()) return error = std::string("forkpty: ") + std::strerror(errno), screens;
     const auto shot = [&] {
       std::vector<model::Cell> cells;
       for (int y = 0; y < 25; ++y)
@@ -197,16 +189,8 @@ class Session {
 
   SessionResult Run() {
     SessionResult r;
-    struct winsize ws = {};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    char slave[128] = {};
     const auto start = Clock::now();
-    pid_ = forkpty(&master_, slave, nullptr, &ws);
-    if (pid_ < 0) return Fail(r, std::string("forkpty: ") + std::strerror(errno));
-    if (pid_ == 0) Exec();
-    slaveName_ = slave;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (!Spawn()) return Fail(r, std::string("forkpty: ") + std::strerror(errno));
 
     if (!AwaitFrame(r.FirstFrameBytes, 20000)) return Fail(r, "no first frame: " + Tail());
     r.FirstFrameMs = MsBetween(start, lastByte_);
@@ -245,14 +229,7 @@ class Session {
     }
     size_t ignored = 0;
     if (ending_ == Ending::Direct) {
-      const auto quit = SendKey(program_.QuitKey == "enter" ? "\r" : program_.QuitKey.c_str());
-      struct rusage ru = {};
-      if (!AwaitExit(r.QuitBytes, r.Status, ru, 30000)) return Fail(r, "did not end: " + Tail());
-      r.QuitMs = MsBetween(quit, reaped_);
-      r.MaxRssKiB = ru.ru_maxrss;
-      close(master_);
-      r.Ok = true;
-      return r;
+      return Quit(r, program_.QuitKey == "enter" ? "\r" : program_.QuitKey.c_str());
     }
     for (int i = 0; i < program_.Enter; ++i) {  // back to the main menu
       SendKey("\x1b");
@@ -260,7 +237,28 @@ class Session {
     }
     SendKey(EndKey());
     if (!AwaitFrame(ignored, 20000)) return Fail(r, "no redraw after End");
-    const auto quit = SendKey(ending_ == Ending::Enter ? "\r" : "\x1b");
+    return Quit(r, ending_ == Ending::Enter ? "\r" : "\x1b");
+  }
+
+ private:
+  // Starts the program on a new 25 by 80 terminal whose master end does not
+  // block; false, with errno, where no terminal could be had.
+  bool Spawn() {
+    struct winsize ws = {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    char slave[128] = {};
+    pid_ = forkpty(&master_, slave, nullptr, &ws);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) Exec();
+    slaveName_ = slave;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  // Sends the key that ends the program and waits for its end.
+  SessionResult& Quit(SessionResult& r, const char* key) {
+    const auto quit = SendKey(key);
     struct rusage ru = {};
     if (!AwaitExit(r.QuitBytes, r.Status, ru, 30000)) return Fail(r, "did not end: " + Tail());
     r.QuitMs = MsBetween(quit, reaped_);
@@ -270,7 +268,6 @@ class Session {
     return r;
   }
 
- private:
   [[noreturn]] void Exec() {
     std::vector<char*> argv;
     for (const auto& a : program_.Args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -54,16 +54,9 @@ struct MenuRecord {
   MenuText Subtitle;
   std::array<MenuText, MaxItems> Items;  // Items[0] is item 1
   int16_t ItemCount = 0;
-  uint8_t ItemsPerRow = 1;
-  uint8_t PrefixStyle = 1;
-  uint8_t Left = 0;
-  uint8_t Top = 0;
-  uint8_t FrameStyle = 5;
-  uint8_t SelectedFg = 15;
-  uint8_t SelectedBg = 4;
-  uint8_t NormalFg = 7;
-  uint8_t NormalBg = 1;
-  uint8_t FrameFg = 12;
+  uint8_t ItemsPerRow = 1, PrefixStyle = 1, Left = 0, Top = 0, FrameStyle = 5;
+  // The colours of a colour screen (SetMenuDefaults holds the monochrome set).
+  uint8_t SelectedFg = 15, SelectedBg = 4, NormalFg = 7, NormalBg = 1, FrameFg = 12;
   uint8_t Margin = 5;
   bool EscAllowed = true;
   MoveHookProc MoveHook = NoMoveHook;

@@ -35,6 +35,34 @@ std::string Utf8(char32_t u) {
   return s;
 }
 
+// A writer for a terminal's real entry, told that the terminal takes UTF-8,
+// in the richest colours the entry has, on 25 rows of 80.
+struct EntryWriter {
+  explicit EntryWriter(const char* term, bool newlineReturns = true)
+      : caps(Utf8Capabilities(term)),
+        mode(ChooseColourMode(caps.Colours, false)),
+        strings(Strings(caps, mode, newlineReturns)),
+        writer(strings, mode, caps.Blink, GlyphsFor(caps)) {
+    writer.Resize(25, 80);
+  }
+
+  static Capabilities Utf8Capabilities(const char* term) {
+    Capabilities c = ReadCapabilities(term);
+    c.Utf8 = true;
+    return c;
+  }
+  static TerminalStrings Strings(const Capabilities& c, ColourMode mode, bool newlineReturns) {
+    TerminalStrings s = PrepareStrings(c, mode, Tiparm);
+    if (newlineReturns) s.NewlineReturns = s.Cud1IsNewline;
+    return s;
+  }
+
+  Capabilities caps;
+  ColourMode mode;
+  TerminalStrings strings;
+  FrameWriter writer;
+};
+
 struct WriterCase {
   const char* Term;
   ColourMode Mode;
@@ -194,13 +222,8 @@ class FrameWriterEdit : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(FrameWriterEdit, SendsOnlyWhatChanged) {
   const EditCase& c = GetParam();
-  Capabilities caps = ReadCapabilities(c.Term);
-  caps.Utf8 = true;
-  const ColourMode mode = ChooseColourMode(caps.Colours, false);
-  TerminalStrings strings = PrepareStrings(caps, mode, Tiparm);
-  strings.NewlineReturns = strings.Cud1IsNewline;
-  FrameWriter w(strings, mode, caps.Blink, GlyphsFor(caps));
-  w.Resize(25, 80);
+  EntryWriter e(c.Term);
+  FrameWriter& w = e.writer;
   Screen screen;
   screen.Clear(0x17);
   screen.HideCursor();
@@ -263,14 +286,10 @@ TEST(FrameWriterMoves, TheCheapestMoveOfTheTerminal) {
     const std::string what = std::string(c.Term) + " from " + std::to_string(c.FromRow) + "," +
                              std::to_string(c.FromColumn) + " to " + std::to_string(c.ToRow) + "," +
                              std::to_string(c.ToColumn);
-    Capabilities caps = ReadCapabilities(c.Term);
+    EntryWriter e(c.Term);
+    const Capabilities& caps = e.caps;
     ASSERT_TRUE(caps.Known) << what;
-    caps.Utf8 = true;
-    const ColourMode mode = ChooseColourMode(caps.Colours, false);
-    TerminalStrings strings = PrepareStrings(caps, mode, Tiparm);
-    strings.NewlineReturns = strings.Cud1IsNewline;
-    FrameWriter w(strings, mode, caps.Blink, GlyphsFor(caps));
-    w.Resize(25, 80);
+    FrameWriter& w = e.writer;
     model::Terminal m(25, 80, caps.BackgroundErase, !caps.AutoMargin || caps.EatNewline);
     Screen screen;
     screen.Clear(0x17);
@@ -292,13 +311,9 @@ TEST(FrameWriterMoves, TheCheapestMoveOfTheTerminal) {
 // The notice after a frame in colour: drawn in the terminal's own colours,
 // the frame's ended first.
 TEST(FrameWriterNotice, EndsTheFramesColours) {
-  Capabilities caps = ReadCapabilities("xterm-256color");
-  caps.Utf8 = true;
-  const ColourMode mode = ChooseColourMode(caps.Colours, false);
-  TerminalStrings strings = PrepareStrings(caps, mode, Tiparm);
-  FrameWriter w(strings, mode, caps.Blink, GlyphsFor(caps));
-  w.Resize(25, 80);
-  model::Terminal m(25, 80, caps.BackgroundErase, true);
+  EntryWriter e("xterm-256color", false);
+  FrameWriter& w = e.writer;
+  model::Terminal m(25, 80, e.caps.BackgroundErase, true);
   Screen screen;
   screen.Clear(0x1E);
   screen.HideCursor();

@@ -17,6 +17,7 @@
 #include "kit/keys.h"
 #include "kit/screen.h"
 #include "kit/terminal.h"
+#include "pty_master.h"
 
 namespace {
 
@@ -29,14 +30,10 @@ class TerminalChild {
   // a refusal as "R" and its report line and reason. With `start`, takes the
   // terminal over first.
   explicit TerminalChild(const std::string& term = "xterm-256color", bool start = true, uint8_t last = 'q') {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master_);
-    unlockpt(master_);
-    const winsize size{25, 80, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
+    std::string slave;
+    master_ = testsupport::OpenPtyMaster(slave);
     int log[2];
     EXPECT_EQ(pipe(log), 0);
-    const std::string slave = ptsname(master_);
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kit/signals.h"
+#include "pty_master.h"
 #include "testdata.h"
 
 namespace {
@@ -104,15 +105,11 @@ class PtyJob {
 
   explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false,
                   const char* locale = "C.UTF-8") {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master_);
-    unlockpt(master_);
-    const winsize size{25, 80, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
+    std::string slave;
+    master_ = testsupport::OpenPtyMaster(slave);
     int ev[2], cmd[2];
     EXPECT_EQ(pipe(ev), 0);
     EXPECT_EQ(pipe(cmd), 0);
-    const std::string slave = ptsname(master_);
     shell_ = fork();
     if (shell_ == 0) {
       close(master_);

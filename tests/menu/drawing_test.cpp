@@ -54,66 +54,75 @@ TEST(DrawMenu, MainMenuInPlace) {
   EXPECT_EQ(Dump(screen, 24, 5, 55, 16), MainMenuGolden);
 }
 
-TEST(DrawMenu, HotLettersWithoutFrameUnderTwoHeadings) {
-  kit::Screen screen;
-  menu::MenuRecord m = menutest::MenuOf(screen, {"Save", "quit Now", "no capitals"});
-  m.PrefixStyle = 4;
-  m.FrameStyle = 0;
-  m.Margin = 1;
-  m.Left = 10;
-  m.Top = 3;
-  m.Title = "Tools";
-  m.Subtitle = "pick one";
-  ShowInPlace(screen, m, 1);
-  EXPECT_EQ(Dump(screen, 9, 2, 25, 10),
-            "                 \n"
-            "      Tools      \n"
-            "    pick one     \n"
-            "                 \n"
-            "  ■Save          \n"
-            "   quit Now      \n"
-            "   no capitals   \n"
-            "                 \n"
-            "                 \n"
-            "0707070707070707070707070707070707\n"
-            "0717171717171F1F1F1F1F171717171707\n"
-            "071717171F1F1F1F1F1F1F1F1717171707\n"
-            "0717171717171717171717171717171707\n"
-            "07174C4F4F4F4F4F4F4F4F4F4F4F171707\n"
-            "07171717171717171F1717171717171707\n"
-            "0717171717171717171717171717171707\n"
-            "0717171717171717171717171717171707\n"
-            "0707070707070707070707070707070707\n");
+// A menu shown in place, and the part of the screen compared with its
+// golden rows.
+struct DrawnCase {
+  const char* name;
+  menutest::MenuFields menu;
+  int left, top, right, bottom;
+  const char* golden;
+};
+
+// clang-format off
+const DrawnCase DrawnCases[] = {
+    {"HotLettersWithoutFrameUnderTwoHeadings",
+     {.items = {"Save", "quit Now", "no capitals"}, .prefix = 4, .margin = 1, .frame = 0, .left = 10, .top = 3,
+      .title = "Tools", .subtitle = "pick one"},
+     9, 2, 25, 10,
+     "                 \n"
+     "      Tools      \n"
+     "    pick one     \n"
+     "                 \n"
+     "  ■Save          \n"
+     "   quit Now      \n"
+     "   no capitals   \n"
+     "                 \n"
+     "                 \n"
+     "0707070707070707070707070707070707\n"
+     "0717171717171F1F1F1F1F171717171707\n"
+     "071717171F1F1F1F1F1F1F1F1717171707\n"
+     "0717171717171717171717171717171707\n"
+     "07174C4F4F4F4F4F4F4F4F4F4F4F171707\n"
+     "07171717171717171F1717171717171707\n"
+     "0717171717171717171717171717171707\n"
+     "0717171717171717171717171717171707\n"
+     "0707070707070707070707070707070707\n"},
+    {"LongSubtitleAloneIsCutInsideTheFrame",
+     {.items = {"ab"}, .prefix = 0, .margin = 1, .frame = 2, .left = 5, .top = 2,
+      .subtitle = "Subtitle far wider than its box"},
+     4, 1, 12, 8,
+     "         \n"
+     " ╔═════╗ \n"
+     " ║Subti║ \n"
+     " ║     ║ \n"
+     " ║ ■ab ║ \n"
+     " ║     ║ \n"
+     " ╚═════╝ \n"
+     "         \n"
+     "070707070707070707\n"
+     "071C1C1C1C1C1C1C07\n"
+     "071C1F1F1F1F1F1C07\n"
+     "071C17171717171C07\n"
+     "071C174C4F4F171C07\n"
+     "071C17171717171C07\n"
+     "071C1C1C1C1C1C1C07\n"
+     "070707070707070707\n"},
+};
+// clang-format on
+
+void PrintTo(const DrawnCase& c, std::ostream* os) { *os << c.name; }
+
+class Drawn : public testing::TestWithParam<DrawnCase> {};
+
+TEST_P(Drawn, InPlace) {
+  const DrawnCase& c = GetParam();
+  kit::Screen screen(c.menu.rows);
+  ShowInPlace(screen, menutest::MenuWith(screen, c.menu), 1);
+  EXPECT_EQ(Dump(screen, c.left, c.top, c.right, c.bottom), c.golden);
 }
 
-TEST(DrawMenu, LongSubtitleAloneIsCutInsideTheFrame) {
-  kit::Screen screen;
-  menu::MenuRecord m = menutest::MenuOf(screen, {"ab"});
-  m.PrefixStyle = 0;
-  m.FrameStyle = 2;
-  m.Margin = 1;
-  m.Left = 5;
-  m.Top = 2;
-  m.Subtitle = "Subtitle far wider than its box";
-  ShowInPlace(screen, m, 1);
-  EXPECT_EQ(Dump(screen, 4, 1, 12, 8),
-            "         \n"
-            " ╔═════╗ \n"
-            " ║Subti║ \n"
-            " ║     ║ \n"
-            " ║ ■ab ║ \n"
-            " ║     ║ \n"
-            " ╚═════╝ \n"
-            "         \n"
-            "070707070707070707\n"
-            "071C1C1C1C1C1C1C07\n"
-            "071C1F1F1F1F1F1C07\n"
-            "071C17171717171C07\n"
-            "071C174C4F4F171C07\n"
-            "071C17171717171C07\n"
-            "071C1C1C1C1C1C1C07\n"
-            "070707070707070707\n");
-}
+INSTANTIATE_TEST_SUITE_P(DrawMenu, Drawn, testing::ValuesIn(DrawnCases),
+                         [](const testing::TestParamInfo<DrawnCase>& p) { return std::string(p.param.name); });
 
 struct FrameCase {
   uint8_t style;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,14 +18,6 @@ const std::string Forty = "abcdefghijabcdefghijabcdefghijabcdefghij";
 
 std::vector<std::string> Copies(int n, const std::string& text) { return std::vector<std::string>(size_t(n), text); }
 
-struct LayoutIn {
-  std::vector<std::string> items;
-  std::optional<int16_t> count;  // default: the number of items
-  uint8_t perRow = 1, prefix = 1, margin = 5, frame = 5, left = 0, top = 0;
-  std::string title, subtitle;
-  int rows = 25;
-};
-
 struct LayoutOut {
   int itemWidth, perRow, count, prefix, frame, left, right, top, bottom, headingRows;
   std::string first, last;  // items 1 and ItemCount as laid out; empty: not checked
@@ -35,7 +26,7 @@ struct LayoutOut {
 
 struct LayoutCase {
   const char* name;
-  LayoutIn in;
+  menutest::MenuFields in;
   LayoutOut out;
 };
 
@@ -124,19 +115,10 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 class Layout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, Places) {
-  const LayoutIn& in = GetParam().in;
+  const menutest::MenuFields& in = GetParam().in;
   const LayoutOut& out = GetParam().out;
   const kit::Screen screen(in.rows);
-  menu::MenuRecord m = menutest::MenuOf(screen, in.items);
-  if (in.count) m.ItemCount = *in.count;
-  m.ItemsPerRow = in.perRow;
-  m.PrefixStyle = in.prefix;
-  m.Margin = in.margin;
-  m.FrameStyle = in.frame;
-  m.Left = in.left;
-  m.Top = in.top;
-  m.Title = in.title;
-  m.Subtitle = in.subtitle;
+  menu::MenuRecord m = menutest::MenuWith(screen, in);
 
   menu::MenuLayout layout;
   menu::LayOutMenu(m, in.rows, layout);

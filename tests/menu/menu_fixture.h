@@ -1,6 +1,7 @@
 // Menus shared by the engine's tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ inline menu::MenuRecord MenuOf(const kit::Screen& screen, const std::vector<std:
   menu::SetMenuDefaults(m, screen);
   for (size_t i = 0; i < items.size() && i < menu::MaxItems; ++i) m.Item(static_cast<int>(i) + 1) = items[i];
   m.ItemCount = static_cast<int16_t>(items.size());
+  return m;
+}
+
+// A menu given by the fields a test sets, the others at their defaults.
+struct MenuFields {
+  std::vector<std::string> items;
+  std::optional<int16_t> count;  // default: the number of items
+  uint8_t perRow = 1, prefix = 1, margin = 5, frame = 5, left = 0, top = 0;
+  std::string title, subtitle;
+  int rows = 25;  // the screen's
+};
+
+inline menu::MenuRecord MenuWith(const kit::Screen& screen, const MenuFields& f) {
+  menu::MenuRecord m = MenuOf(screen, f.items);
+  if (f.count) m.ItemCount = *f.count;
+  m.ItemsPerRow = f.perRow;
+  m.PrefixStyle = f.prefix;
+  m.Margin = f.margin;
+  m.FrameStyle = f.frame;
+  m.Left = f.left;
+  m.Top = f.top;
+  m.Title = f.title;
+  m.Subtitle = f.subtitle;
   return m;
 }
 
