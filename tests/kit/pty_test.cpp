@@ -35,11 +35,12 @@ bool SameModes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The stand-in shell: starts the job in the foreground, reports each stop
-// and the end, with whether the terminal's modes are as before, and
-// continues the job when told. Never returns.
+// The stand-in shell: starts the job in the foreground (the setup, or
+// vokcall calling it on an image in `dir`), reports each stop and the end,
+// with whether the terminal's modes are as before, and continues the job
+// when told. Never returns.
 [[noreturn]] void StandInShell(const char* slaveName, int events, int commands, const fs::path& dir,
-                               const std::string& term, bool nonBlockingOutput, const char* locale) {
+                               const std::string& term, bool nonBlockingOutput, const char* locale, bool caller) {
   setsid();
   const int slave = open(slaveName, O_RDWR);  // the session's terminal
   ioctl(slave, TIOCSCTTY, 0);
@@ -63,7 +64,10 @@ bool SameModes(const termios& a, const termios& b) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS", ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" LSAN_SUPPRESSIONS).c_str(), 1);
     unsetenv("NO_COLOR");
-    execl(VOKSETUP_PATH, "voksetup", static_cast<char*>(nullptr));
+    if (caller)
+      execl(VOKCALL_PATH, "vokcall", "--setup", VOKSETUP_PATH, "--image", "image", "0", static_cast<char*>(nullptr));
+    else
+      execl(VOKSETUP_PATH, "voksetup", static_cast<char*>(nullptr));
     _exit(121);
   }
   setpgid(job, job);
@@ -103,7 +107,7 @@ class PtyJob {
   };
 
   explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false,
-                  const char* locale = "C.UTF-8") {
+                  const char* locale = "C.UTF-8", bool caller = false) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
@@ -118,7 +122,7 @@ class PtyJob {
       close(master_);
       close(ev[0]);
       close(cmd[1]);
-      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale);
+      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale, caller);
     }
     close(ev[1]);
     close(cmd[0]);
@@ -183,6 +187,12 @@ class PtyJob {
 
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   void Signal(int sig) { ASSERT_EQ(kill(jobPid_, sig), 0); }
+  // The job's first child (the setup vokcall started), or -1.
+  pid_t Child() const {
+    const std::string p = std::to_string(jobPid_);
+    const std::vector<uint8_t> children = testdata::ReadFile("/proc/" + p + "/task/" + p + "/children");
+    return children.empty() ? -1 : std::atoi(std::string(children.begin(), children.end()).c_str());
+  }
   void Continue() { ASSERT_EQ(write(commands_, "c", 1), 1); }
   // Makes the job send frames to a terminal that reads none of them until
   // the terminal's buffer is full, as a write of the test's own to it finds;
@@ -645,6 +655,36 @@ TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
     }
   }
   EXPECT_GT(cancelled, 0) << "no frame was cut: the CAN was never tried";
+}
+
+// vokcall gives the terminal back after a kill -9 of the setup, which
+// nothing in the setup answers: on a terminal that has stopped reading,
+// signals that reach vokcall meanwhile cut neither the restore nor the
+// report short, and the modes come back at once. Once the terminal reads,
+// both arrive whole, the restore first.
+TEST_F(PtyTest, CallerGivesBackAStalledTerminalWholeAfterTheSetupIsKilled) {
+  PtyJob job(dir_, "xterm-256color", false, "C.UTF-8", true);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  const pid_t setup = job.Child();
+  ASSERT_GT(setup, 0);
+  const size_t at = job.Mark();
+  ASSERT_TRUE(job.FillTerminal()) << "the terminal's buffer never filled";
+  ASSERT_EQ(kill(setup, SIGKILL), 0);
+  usleep(300 * 1000);  // vokcall waits for room for its restore
+  for (int i = 0; i < 3; ++i) {
+    job.Signal(SIGTERM);
+    usleep(100 * 1000);
+  }
+  const auto end = job.Next();
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 128 + SIGKILL) << end->Status;
+  job.Settle();
+  const std::string bytes = job.Output().substr(at);
+  const size_t restore = bytes.rfind("\033[?1003l");
+  ASSERT_NE(restore, std::string::npos) << "not given back";
+  ExpectGivenBack(bytes.substr(restore));
+  EXPECT_NE(bytes.find("setup exit code 137\r\n", restore), std::string::npos) << "report cut short";
 }
 
 // A stop that comes during a frame: the rest of the frame does not land on
