@@ -657,6 +657,46 @@ TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
   EXPECT_GT(cancelled, 0) << "no frame was cut: the CAN was never tried";
 }
 
+// A signal that would end the program at once, sent while the save waits
+// for a lock another program holds, waits as a TERM does: the lock given
+// up, the save goes on and the report says what was written; the lock kept
+// to the end of the wait, the report says so and nothing is written.
+TEST_F(PtyTest, SignalDuringTheLockWaitWaitsForTheSave) {
+  for (const int sig : {SIGUSR1, SIGRTMIN + 2}) {
+    for (const bool released : {true, false}) {
+      SCOPED_TRACE(std::to_string(sig) + (released ? ", lock given up" : ", lock kept"));
+      ASSERT_TRUE(testdata::WriteFile(dir_ / "VOK.EXE", original_));
+      PtyJob job(dir_);
+      // Taken after the stand-in shell has forked, which would hold it too.
+      const int other = open((dir_ / "VOK.EXE").c_str(), O_RDWR | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+      ASSERT_TRUE(job.WaitFor(MenuText));
+      job.Type("b");
+      ASSERT_TRUE(job.WaitFor("Alpha Filter"));
+      job.Type("a");
+      job.Type("\033");
+      ASSERT_TRUE(job.WaitFor("Abandon"));
+      const size_t at = job.Mark();
+      job.Type("d");
+      usleep(300 * 1000);  // the save waits for the lock
+      job.Signal(sig);
+      usleep(200 * 1000);
+      if (released) close(other);
+      const auto end = job.Next();
+      if (!released) close(other);
+      ASSERT_TRUE(end) << "still running";
+      EXPECT_TRUE(end->ModesKept);
+      const int code = released ? 1 : 3;
+      EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == code) << end->Status;
+      EXPECT_TRUE(job.WaitFor(released ? "Changes Saved" : "holds a lock on it", at));
+      EXPECT_EQ(FileUntouched(), !released);
+    }
+  }
+}
+
 // vokcall gives the terminal back after a kill -9 of the setup, which
 // nothing in the setup answers: on a terminal that has stopped reading,
 // signals that reach vokcall meanwhile cut neither the restore nor the
