@@ -86,8 +86,11 @@ void WaitForSetup(pid_t child) {
     }
     if (info.si_code != CLD_STOPPED) return;
     // The stop taken, the setup not reaped; without waiting, should it have
-    // ended since.
-    waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOHANG);
+    // ended since. A stop that is over by now is not followed: started in
+    // the background, we are stopped with the setup by the same SIGTTOU,
+    // and continued with it by fg before we get here.
+    siginfo_t stopped{};
+    if (waitid(P_PID, static_cast<id_t>(child), &stopped, WSTOPPED | WNOHANG) != 0 || stopped.si_pid == 0) continue;
     raise(SIGSTOP);
     kill(child, SIGCONT);
   }

@@ -35,12 +35,16 @@ bool SameModes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The stand-in shell: starts the job in the foreground (the setup, or
-// vokcall calling it on an image in `dir`), reports each stop and the end,
+// What the stand-in shell starts: the setup, or vokcall calling it on an
+// image in the job's directory, in the foreground or, as `job &` does, in
+// the background.
+enum class Job { Setup, Caller, CallerInBackground };
+
+// The stand-in shell: starts the job, reports each stop and the end,
 // with whether the terminal's modes are as before, and continues the job
 // when told. Never returns.
 [[noreturn]] void StandInShell(const char* slaveName, int events, int commands, const fs::path& dir,
-                               const std::string& term, bool nonBlockingOutput, const char* locale, bool caller) {
+                               const std::string& term, bool nonBlockingOutput, const char* locale, Job what) {
   setsid();
   const int slave = open(slaveName, O_RDWR);  // the session's terminal
   ioctl(slave, TIOCSCTTY, 0);
@@ -50,7 +54,7 @@ bool SameModes(const termios& a, const termios& b) {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
-    tcsetpgrp(slave, getpid());
+    if (what != Job::CallerInBackground) tcsetpgrp(slave, getpid());
     signal(SIGTTOU, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -64,14 +68,14 @@ bool SameModes(const termios& a, const termios& b) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS", ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" LSAN_SUPPRESSIONS).c_str(), 1);
     unsetenv("NO_COLOR");
-    if (caller)
+    if (what != Job::Setup)
       execl(VOKCALL_PATH, "vokcall", "--setup", VOKSETUP_PATH, "--image", "image", "0", static_cast<char*>(nullptr));
     else
       execl(VOKSETUP_PATH, "voksetup", static_cast<char*>(nullptr));
     _exit(121);
   }
   setpgid(job, job);
-  tcsetpgrp(slave, job);
+  if (what != Job::CallerInBackground) tcsetpgrp(slave, job);
   const auto report = [&](const std::string& line) {
     [[maybe_unused]] auto n = write(events, line.data(), line.size());
   };
@@ -107,7 +111,7 @@ class PtyJob {
   };
 
   explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false,
-                  const char* locale = "C.UTF-8", bool caller = false) {
+                  const char* locale = "C.UTF-8", Job what = Job::Setup) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
@@ -122,7 +126,7 @@ class PtyJob {
       close(master_);
       close(ev[0]);
       close(cmd[1]);
-      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale, caller);
+      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale, what);
     }
     close(ev[1]);
     close(cmd[0]);
@@ -703,7 +707,7 @@ TEST_F(PtyTest, SignalDuringTheLockWaitWaitsForTheSave) {
 // report short, and the modes come back at once. Once the terminal reads,
 // both arrive whole, the restore first.
 TEST_F(PtyTest, CallerGivesBackAStalledTerminalWholeAfterTheSetupIsKilled) {
-  PtyJob job(dir_, "xterm-256color", false, "C.UTF-8", true);
+  PtyJob job(dir_, "xterm-256color", false, "C.UTF-8", Job::Caller);
   ASSERT_TRUE(job.WaitFor(MenuText));
   const pid_t setup = job.Child();
   ASSERT_GT(setup, 0);
@@ -725,6 +729,32 @@ TEST_F(PtyTest, CallerGivesBackAStalledTerminalWholeAfterTheSetupIsKilled) {
   ASSERT_NE(restore, std::string::npos) << "not given back";
   ExpectGivenBack(bytes.substr(restore));
   EXPECT_NE(bytes.find("setup exit code 137\r\n", restore), std::string::npos) << "report cut short";
+}
+
+// vokcall started in the background (`vokcall ADDRESS &`): the setup's
+// first use of the terminal stops the two (SIGTTOU reaches the whole
+// process group); continued in the foreground (fg), both run on, vokcall
+// not stopped again behind the setup's back, which would give the shell
+// the terminal beside the setup.
+TEST_F(PtyTest, CallerStartedInTheBackgroundRunsOnWhenContinued) {
+  // Whether vokcall sees the setup's stop before its own is a race: a few
+  // rounds.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PtyJob job(dir_, "xterm-256color", false, "C.UTF-8", Job::CallerInBackground);
+    const auto stop = job.Next();
+    ASSERT_TRUE(stop);
+    ASSERT_TRUE(stop->Stopped);
+    job.Continue();
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    EXPECT_FALSE(job.Next(500)) << "the job stopped again";
+    job.Type("d");
+    const auto end = job.Next();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->Stopped);
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+    EXPECT_TRUE(end->ModesKept);
+  }
 }
 
 // A stop that comes during a frame: the rest of the frame does not land on
