@@ -86,8 +86,11 @@ void WaitForSetup(pid_t child) {
     }
     if (info.si_code != CLD_STOPPED) return;
     // The stop taken, the setup not reaped; without waiting, should it have
-    // ended since.
-    waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WNOHANG);
+    // ended since. A stop that is over by now is not followed: started in
+    // the background, we are stopped with the setup by the same SIGTTOU,
+    // and continued with it by fg before we get here.
+    siginfo_t stopped{};
+    if (waitid(P_PID, static_cast<id_t>(child), &stopped, WSTOPPED | WNOHANG) != 0 || stopped.si_pid == 0) continue;
     raise(SIGSTOP);
     kill(child, SIGCONT);
   }
@@ -111,12 +114,36 @@ SharedTerminal TerminalBeforeSetup() {
 void GiveTerminalBack(const SharedTerminal& t) {
   // Only the terminal's owner: a caller in the background leaves it alone.
   if (!t.HaveModes || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  // The modes first, at once: waiting for the output to drain would wait
+  // for ever on a terminal that has stopped reading. What was typed for the
+  // setup is not the shell's.
+  tcsetattr(STDIN_FILENO, TCSANOW, &t.Modes);
+  tcflush(STDIN_FILENO, TCIFLUSH);
   const char* type = std::getenv("TERM");
   if (isatty(STDOUT_FILENO) && type != nullptr && *type != '\0' && std::strcmp(type, "dumb") != 0) {
+    // Whole, before the report, however long the terminal takes to read.
     const std::string bytes = kit::AnsiRestoreBytes();
-    [[maybe_unused]] auto n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (n == 0 || errno != EINTR)
+        break;
+    }
   }
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &t.Modes);
+}
+
+// The setup is gone, and with it whatever a signal would be passed on to:
+// from now on a signal must not make a write to the terminal give way, or
+// the terminal's restore and the report lose their bytes. It is still
+// caught, so that the setup's status is the one we exit with.
+void RestartCallsAfterSignals() {
+  struct sigaction sa {};
+  sa.sa_sigaction = OnSignal;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  for (const int sig : PassedSignals())
+    if (foundAtStart[sig].sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
 }
 
 // The image as the setup is to open it: through the descriptor we hold,
@@ -186,6 +213,7 @@ bool RunSetup(const Options& o, const Image& image, int& code) {
   runningSetup = 0;
   int status = 0;
   waitpid(child, &status, 0);
+  RestartCallsAfterSignals();
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (WIFSIGNALED(status)) GiveTerminalBack(terminal);
   code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "text/utf8.h"
+
 namespace vokconf {
 
 namespace {
@@ -61,7 +63,7 @@ std::string JsonNameMembers(std::string_view key, std::string_view name) {
   std::string out = "\"";
   out += key;
   out += "\":";
-  const bool exact = FirstNonUtf8(name) == std::string_view::npos;
+  const bool exact = text::FirstNonUtf8(name) == std::string_view::npos;
   AppendJsonString(out, name);  // a stray byte becomes U+FFFD
   if (!exact) {
     out += ",\"";

@@ -11,12 +11,7 @@
 
 #include <toml++/toml.h>
 
-#include "text/utf8.h"
-
 namespace vokconf {
-
-// The settings reader checks its text with this too.
-using text::FirstNonUtf8;
 
 // A JSON string of valid UTF-8 text: control characters (C0, DEL and C1)
 // and the two line separators as escapes, so that neither a terminal nor a

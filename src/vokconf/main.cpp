@@ -1,5 +1,4 @@
 // vokconf: the editor's settings from the command line.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 
@@ -7,18 +6,8 @@
 #include <iostream>
 
 #include "commands.h"
+#include "store/file_services.h"
 #include "text/text.h"
-
-// A standard descriptor left closed would go to the next file opened, and
-// the output into an editor file. Each closed one gets /dev/null opened the
-// other way round, so that using it fails as using a closed one does.
-bool HoldClosedStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0) continue;
-    if (open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY) != fd) return false;
-  }
-  return true;
-}
 
 // A pipe whose reading end is closed polls as an error on its writing end;
 // a full disk or a broken device does not.
@@ -28,7 +17,7 @@ bool StandardOutputReaderGone() {
 }
 
 int main(int argc, char** argv) {
-  if (!HoldClosedStandardDescriptors()) return vokconf::exit_code::OutputFailed;
+  if (!store::HoldClosedStandardDescriptors()) return vokconf::exit_code::OutputFailed;
   // A closed pipe or a file size limit becomes an error the program reports,
   // not a kill halfway through a list of files that it changes.
   signal(SIGPIPE, SIG_IGN);

@@ -11,6 +11,7 @@
 #include "suggest.h"
 #include "text/text.h"
 #include "toml_faults.h"
+#include "text/utf8.h"
 
 namespace vokconf {
 namespace {
@@ -211,7 +212,7 @@ Parsed ParseSettingsFile(std::string_view text, std::string_view sourceName) {
   const std::string source(sourceName);
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   // TOML is UTF-8 throughout, comments too; so is JSON.
-  if (const size_t bad = FirstNonUtf8(text); bad != std::string_view::npos) {
+  if (const size_t bad = text::FirstNonUtf8(text); bad != std::string_view::npos) {
     char byte[8];
     std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[bad])));
     const size_t newline = bad == 0 ? std::string_view::npos : text.rfind('\n', bad - 1);

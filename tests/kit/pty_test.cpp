@@ -36,11 +36,16 @@ bool SameModes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// The stand-in shell: starts the job in the foreground, reports each stop
-// and the end, with whether the terminal's modes are as before, and
-// continues the job when told. Never returns.
+// What the stand-in shell starts: the setup, or vokcall calling it on an
+// image in the job's directory, in the foreground or, as `job &` does, in
+// the background.
+enum class Job { Setup, Caller, CallerInBackground };
+
+// The stand-in shell: starts the job, reports each stop and the end,
+// with whether the terminal's modes are as before, and continues the job
+// when told. Never returns.
 [[noreturn]] void StandInShell(const char* slaveName, int events, int commands, const fs::path& dir,
-                               const std::string& term, bool nonBlockingOutput, const char* locale) {
+                               const std::string& term, bool nonBlockingOutput, const char* locale, Job what) {
   setsid();
   const int slave = open(slaveName, O_RDWR);  // the session's terminal
   ioctl(slave, TIOCSCTTY, 0);
@@ -50,7 +55,7 @@ bool SameModes(const termios& a, const termios& b) {
   const pid_t job = fork();
   if (job == 0) {
     setpgid(0, 0);
-    tcsetpgrp(slave, getpid());
+    if (what != Job::CallerInBackground) tcsetpgrp(slave, getpid());
     signal(SIGTTOU, SIG_DFL);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -64,11 +69,14 @@ bool SameModes(const termios& a, const termios& b) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     setenv("LSAN_OPTIONS", ((lsan ? std::string(lsan) + ":" : "") + "suppressions=" LSAN_SUPPRESSIONS).c_str(), 1);
     unsetenv("NO_COLOR");
-    execl(VOKSETUP_PATH, "voksetup", static_cast<char*>(nullptr));
+    if (what != Job::Setup)
+      execl(VOKCALL_PATH, "vokcall", "--setup", VOKSETUP_PATH, "--image", "image", "0", static_cast<char*>(nullptr));
+    else
+      execl(VOKSETUP_PATH, "voksetup", static_cast<char*>(nullptr));
     _exit(121);
   }
   setpgid(job, job);
-  tcsetpgrp(slave, job);
+  if (what != Job::CallerInBackground) tcsetpgrp(slave, job);
   const auto report = [&](const std::string& line) {
     [[maybe_unused]] auto n = write(events, line.data(), line.size());
   };
@@ -104,7 +112,7 @@ class PtyJob {
   };
 
   explicit PtyJob(const fs::path& dir, const std::string& term = "xterm-256color", bool nonBlockingOutput = false,
-                  const char* locale = "C.UTF-8") {
+                  const char* locale = "C.UTF-8", Job what = Job::Setup) {
     std::string slave;
     master_ = testsupport::OpenPtyMaster(slave);
     int ev[2], cmd[2];
@@ -115,7 +123,7 @@ class PtyJob {
       close(master_);
       close(ev[0]);
       close(cmd[1]);
-      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale);
+      StandInShell(slave.c_str(), ev[1], cmd[0], dir, term, nonBlockingOutput, locale, what);
     }
     close(ev[1]);
     close(cmd[0]);
@@ -180,6 +188,12 @@ class PtyJob {
 
   void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   void Signal(int sig) { ASSERT_EQ(kill(jobPid_, sig), 0); }
+  // The job's first child (the setup vokcall started), or -1.
+  pid_t Child() const {
+    const std::string p = std::to_string(jobPid_);
+    const std::vector<uint8_t> children = testdata::ReadFile("/proc/" + p + "/task/" + p + "/children");
+    return children.empty() ? -1 : std::atoi(std::string(children.begin(), children.end()).c_str());
+  }
   void Continue() { ASSERT_EQ(write(commands_, "c", 1), 1); }
   // Makes the job send frames to a terminal that reads none of them until
   // the terminal's buffer is full, as a write of the test's own to it finds;
@@ -642,6 +656,102 @@ TEST_F(PtyTest, SignalEndsTheProgramAtOnceWhileTheTerminalDoesNotRead) {
     }
   }
   EXPECT_GT(cancelled, 0) << "no frame was cut: the CAN was never tried";
+}
+
+// A signal that would end the program at once, sent while the save waits
+// for a lock another program holds, waits as a TERM does: the lock given
+// up, the save goes on and the report says what was written; the lock kept
+// to the end of the wait, the report says so and nothing is written.
+TEST_F(PtyTest, SignalDuringTheLockWaitWaitsForTheSave) {
+  for (const int sig : {SIGUSR1, SIGRTMIN + 2}) {
+    for (const bool released : {true, false}) {
+      SCOPED_TRACE(std::to_string(sig) + (released ? ", lock given up" : ", lock kept"));
+      ASSERT_TRUE(testdata::WriteFile(dir_ / "VOK.EXE", original_));
+      PtyJob job(dir_);
+      // Taken after the stand-in shell has forked, which would hold it too.
+      const int other = open((dir_ / "VOK.EXE").c_str(), O_RDWR | O_CLOEXEC);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      ASSERT_EQ(fcntl(other, F_OFD_SETLK, &lock), 0);
+      ASSERT_TRUE(job.WaitFor(MenuText));
+      job.Type("b");
+      ASSERT_TRUE(job.WaitFor("Alpha Filter"));
+      job.Type("a");
+      job.Type("\033");
+      ASSERT_TRUE(job.WaitFor("Abandon"));
+      const size_t at = job.Mark();
+      job.Type("d");
+      usleep(300 * 1000);  // the save waits for the lock
+      job.Signal(sig);
+      usleep(200 * 1000);
+      if (released) close(other);
+      const auto end = job.Next();
+      if (!released) close(other);
+      ASSERT_TRUE(end) << "still running";
+      EXPECT_TRUE(end->ModesKept);
+      const int code = released ? 1 : 3;
+      EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == code) << end->Status;
+      EXPECT_TRUE(job.WaitFor(released ? "Changes Saved" : "holds a lock on it", at));
+      EXPECT_EQ(FileUntouched(), !released);
+    }
+  }
+}
+
+// vokcall gives the terminal back after a kill -9 of the setup, which
+// nothing in the setup answers: on a terminal that has stopped reading,
+// signals that reach vokcall meanwhile cut neither the restore nor the
+// report short, and the modes come back at once. Once the terminal reads,
+// both arrive whole, the restore first.
+TEST_F(PtyTest, CallerGivesBackAStalledTerminalWholeAfterTheSetupIsKilled) {
+  PtyJob job(dir_, "xterm-256color", false, "C.UTF-8", Job::Caller);
+  ASSERT_TRUE(job.WaitFor(MenuText));
+  const pid_t setup = job.Child();
+  ASSERT_GT(setup, 0);
+  const size_t at = job.Mark();
+  ASSERT_TRUE(job.FillTerminal()) << "the terminal's buffer never filled";
+  ASSERT_EQ(kill(setup, SIGKILL), 0);
+  usleep(300 * 1000);  // vokcall waits for room for its restore
+  for (int i = 0; i < 3; ++i) {
+    job.Signal(SIGTERM);
+    usleep(100 * 1000);
+  }
+  const auto end = job.Next();
+  ASSERT_TRUE(end) << "still running";
+  EXPECT_TRUE(end->ModesKept) << "tty modes not given back";
+  EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 128 + SIGKILL) << end->Status;
+  job.Settle();
+  const std::string bytes = job.Output().substr(at);
+  const size_t restore = bytes.rfind("\033[?1003l");
+  ASSERT_NE(restore, std::string::npos) << "not given back";
+  ExpectGivenBack(bytes.substr(restore));
+  EXPECT_NE(bytes.find("setup exit code 137\r\n", restore), std::string::npos) << "report cut short";
+}
+
+// vokcall started in the background (`vokcall ADDRESS &`): the setup's
+// first use of the terminal stops the two (SIGTTOU reaches the whole
+// process group); continued in the foreground (fg), both run on, vokcall
+// not stopped again behind the setup's back, which would give the shell
+// the terminal beside the setup.
+TEST_F(PtyTest, CallerStartedInTheBackgroundRunsOnWhenContinued) {
+  // Whether vokcall sees the setup's stop before its own is a race: a few
+  // rounds.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PtyJob job(dir_, "xterm-256color", false, "C.UTF-8", Job::CallerInBackground);
+    const auto stop = job.Next();
+    ASSERT_TRUE(stop);
+    ASSERT_TRUE(stop->Stopped);
+    job.Continue();
+    ASSERT_TRUE(job.WaitFor(MenuText));
+    EXPECT_FALSE(job.Next(500)) << "the job stopped again";
+    job.Type("d");
+    const auto end = job.Next();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->Stopped);
+    EXPECT_TRUE(WIFEXITED(end->Status) && WEXITSTATUS(end->Status) == 0) << end->Status;
+    EXPECT_TRUE(end->ModesKept);
+  }
 }
 
 // A stop that comes during a frame: the rest of the frame does not land on
