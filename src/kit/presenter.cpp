@@ -31,6 +31,7 @@ void Terminal::Impl::UpdateSize() {
   if (cursesLines != LINES || cursesCols != COLS) resizeterm(cursesLines, cursesCols);
   // Nothing is drawn through ncurses: its key read need not refresh.
   untouchwin(stdscr);
+  untouchwin(keys);
   tooSmall = TerminalTooSmall(cols, lines);
   repaint = true;
   writer->Resize(lines, cols);

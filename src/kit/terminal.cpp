@@ -80,6 +80,8 @@ Terminal::Impl::~Impl() {
     close(output);
   }
   if (term) {
+    if (keys && keys != stdscr) delwin(keys);
+    keys = nullptr;
     delscreen(term);
     term = nullptr;
   }
@@ -130,9 +132,12 @@ void Terminal::Impl::TakeOver() {
   raw();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);  // the wait is ours, in poll
+  keys = newwin(1, 1, 0, 0);
+  if (!keys) keys = stdscr;
+  untouchwin(keys);
+  intrflush(keys, FALSE);
+  keypad(keys, TRUE);
+  nodelay(keys, TRUE);  // the wait is ours, in poll
   // ncurses has taken ESCDELAY from the environment where it is a number;
   // else it keeps a second of its own, and ours is short.
   if (!EscDelayFromEnvironment()) set_escdelay(EscapeDelayMs);

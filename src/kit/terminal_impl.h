@@ -35,6 +35,9 @@ struct Terminal::Impl {
   const bool utf8;
   Capabilities caps;
   SCREEN* term = nullptr;
+  // The window keys are read through: one cell, so that each read's look
+  // for a window to refresh costs nothing (stdscr's is a scan of every row).
+  WINDOW* keys = nullptr;
   // Where ncurses writes: never the terminal, which only the presenter
   // writes to. ncurses reads the description and decodes the input.
   FILE* cursesOut = nullptr;

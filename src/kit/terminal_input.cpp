@@ -43,26 +43,26 @@ int Terminal::Impl::Decode(int kind, wint_t wc) {
 void Terminal::Impl::ReadX10Report() {
   // The bytes as they come, with no key sequence looked for in them:
   // coordinates from 0x80 up are not UTF-8.
-  keypad(stdscr, FALSE);
-  wtimeout(stdscr, ReportByteWaitMs);
+  keypad(keys, FALSE);
+  wtimeout(keys, ReportByteWaitMs);
   int bytes[3];
   int got = 0;
   for (; got < 3; ++got) {
-    const int c = wgetch(stdscr);
+    const int c = wgetch(keys);
     if (c == ERR) break;  // cut short by a pause
     // Or by a control: the start of what came next, which can no longer be
     // told from its middle (curses takes nothing back to decode it again).
     // It is dropped too, with all that came with it.
     if (c < 32) {
-      nodelay(stdscr, TRUE);
-      while (wgetch(stdscr) != ERR) {
+      nodelay(keys, TRUE);
+      while (wgetch(keys) != ERR) {
       }
       break;
     }
     bytes[got] = c;
   }
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
+  keypad(keys, TRUE);
+  nodelay(keys, TRUE);
   if (got < 3 || inPaste) return;
   for (const MouseReport& r : X10MouseReports(bytes[0], bytes[1], bytes[2])) reports.push_back(r);
 }
@@ -74,7 +74,7 @@ int Terminal::Impl::ReadWaiting(int threshold) {
     return mouse.Feed(r, threshold, MouseTracker::Clock::now());
   }
   wint_t wc = 0;
-  const int kind = wget_wch(stdscr, &wc);
+  const int kind = wget_wch(keys, &wc);
   if (kind == ERR) return NothingWaiting;
   const int code = Decode(kind, wc);
   // A paste is not typing: nothing in it acts, Ctrl-C neither.
@@ -87,14 +87,17 @@ bool Terminal::Impl::InputWhileSending() const {
   // key is let go. Keys that come while it sends share the next frame. A
   // pseudo-terminal says nothing of what it holds (0), and is not paced.
   const int fd = output >= 0 ? output : STDOUT_FILENO;
+  int queued = 0;
+  if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return false;
+  // The clock is read only once something is queued, not for every frame.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(SendingWaitMs);
-  for (int queued = 0; ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0;) {
+  do {
     if (std::chrono::steady_clock::now() >= until) return false;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     if (poll(fds, fds[1].fd >= 0 ? 2 : 1, 10) <= 0) continue;
     if (fds[1].revents) DrainSignalWake();                          // its news is looked at next
     return (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;  // gone: the key wait finds out
-  }
+  } while (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0);
   return false;
 }
 
