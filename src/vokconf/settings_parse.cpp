@@ -10,8 +10,8 @@
 #include "settings_forms.h"
 #include "suggest.h"
 #include "text/text.h"
-#include "toml_faults.h"
 #include "text/utf8.h"
+#include "toml_faults.h"
 
 namespace vokconf {
 namespace {
