@@ -111,11 +111,7 @@ check "a link to a directory" 4 "link-to-dir Not Found " "link-to-dir: Is a dire
 check "a link to a device" 2 "Correct VOK signature not found." "link-to-null: not a regular file" link-to-null
 check "a dangling link" 4 "dangling Not Found " "dangling: No such file or directory" dangling
 # Without write permission (root may write anything: run as nobody).
-if [ "$(id -u)" -ne 0 ]; then
-  vok_skip "a read-only file" "runs as another user, which needs root"
-elif ! command -v setpriv >/dev/null; then
-  vok_skip "a read-only file" "setpriv (util-linux) is not installed"
-else
+if vok_as_other_user "a read-only file"; then
   vok_others_dir "$WORK" || exit 1
   others=$VOK_OTHERS
   cp original "$others/locked" && chmod 0444 "$others/locked"

@@ -22,6 +22,20 @@ vok_end() {
   return 77
 }
 
+# vok_as_other_user PART [WHY]: whether a program can be run here as
+# another user (as root, with setpriv); if not, PART is skipped, for WHY
+# when root is missing.
+vok_as_other_user() {
+  if [ "$(id -u)" -ne 0 ]; then
+    vok_skip "$1" "${2:-runs as another user, which needs root}"
+    return 1
+  fi
+  if ! command -v setpriv >/dev/null; then
+    vok_skip "$1" "setpriv (util-linux) is not installed"
+    return 1
+  fi
+}
+
 # vok_reachable DIR: every folder from / to DIR lets other users pass.
 vok_reachable() {
   local d

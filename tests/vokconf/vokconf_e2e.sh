@@ -178,11 +178,7 @@ expect "killed while saving: every changed file has its line ($unreported withou
 # copied from; only a change needs write access.
 # Another user's files and links need root to make; that user works in a
 # folder of theirs to reach.
-if [ "$(id -u)" -ne 0 ]; then
-  vok_skip "another user's files" "needs root"
-elif ! command -v setpriv >/dev/null; then
-  vok_skip "another user's files" "setpriv (util-linux) is not installed"
-else
+if vok_as_other_user "another user's files" "needs root"; then
   vok_others_dir "$WORK" || exit 1
   others=$VOK_OTHERS
   cp -p ORIGINAL.EXE "$others/"
