@@ -149,9 +149,7 @@ int RunReset(Options& o, Context& c) {
 
 void DeclareApply(CLI::App& sub, Options& o) {
   ChangeFlags(sub, o);
-  ListOptions(sub, o);
-  sub.add_option("SETTINGS", o.One, "Settings file, TOML or JSON; - for standard input")->required();
-  sub.add_option("FILE", o.Files, "Editor files")->required();
+  SettingsAndFiles(sub, o, "Editor files");
 }
 
 int RunApply(Options& o, Context& c) {

@@ -184,6 +184,12 @@ void ListOptions(CLI::App& sub, Options& o) {
       ->allow_extra_args(false);
 }
 
+void SettingsAndFiles(CLI::App& sub, Options& o, const char* filesHelp) {
+  ListOptions(sub, o);
+  sub.add_option("SETTINGS", o.One, "Settings file, TOML or JSON; - for standard input")->required();
+  sub.add_option("FILE", o.Files, filesHelp)->required();
+}
+
 void DeclareProgram(CLI::App& app, Options& o) {
   app.require_subcommand(1, 1);
   app.set_version_flag("--version", "vokconf " VOK_VERSION);

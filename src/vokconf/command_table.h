@@ -70,6 +70,8 @@ void JsonFlag(CLI::App& sub, Options& o);
 void ChangeFlags(CLI::App& sub, Options& o);
 // --files-from and --files0-from, for a command that takes many files.
 void ListOptions(CLI::App& sub, Options& o);
+// A settings text, then the files it is for (with the list options).
+void SettingsAndFiles(CLI::App& sub, Options& o, const char* filesHelp);
 
 // The commands, each defined in its family's file.
 extern const Command ShowCommand, CheckCommand, GetCommand, KeysCommand, DiffCommand;

@@ -14,9 +14,7 @@ namespace {
 
 void DeclareCompare(CLI::App& sub, Options& o) {
   JsonFlag(sub, o);
-  ListOptions(sub, o);
-  sub.add_option("SETTINGS", o.One, "Settings file, TOML or JSON; - for standard input")->required();
-  sub.add_option("FILE", o.Files, "Editor files, only read")->required();
+  SettingsAndFiles(sub, o, "Editor files, only read");
 }
 
 // As apply would, but each file only read: no lock, no write access needed.
